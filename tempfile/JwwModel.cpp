@@ -1,0 +1,224 @@
+// TJGdata's lifecycle and the pieces that the reader and the in-memory adders share: the entity
+// index, the attribute stamp, the text rule, and the geometry derived for dimensions and solids.
+
+#include <cmath>
+
+#include "common/MyFunc.h"
+#include "tempfile/EntityGeometry.h"
+#include "tempfile/JwwGaibu.h"
+
+namespace JwwGaibu {
+
+namespace {
+// "<ＭＳ ゴシック>": full-width ＭＳ, a half-width blank, katakana ゴシック.
+constexpr char16_t kDefaultFont[] = u"<\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF>";
+}  // namespace
+
+TJGdata::TJGdata() {
+  DataInit();
+}
+
+TJGdata::~TJGdata() {
+  DataFree();
+}
+
+void TJGdata::DataInit() {
+  w_FlgLGrp = w_FlgLay = w_FlgCol = w_FlgLtp = w_FlgWid = true;
+  w_FlgMjs = w_FlgMbs = w_FlgFont = w_FlgPCol = w_FlgSCol = true;
+  w_IPNo = 0;
+  w_LGrp = 0;
+  w_Lay = 0;
+  w_Col = 1;
+  w_Ltp = 1;
+  w_Wid = 0;
+  w_Mjs = 1;
+  w_MjsW = 2.0;
+  w_MjsH = 2.0;
+  w_MjsD = 0.0;
+  w_MjsC = 1;
+  w_Mbs = 0;
+  w_Font = kDefaultFont;
+  w_Attr = 0;
+  w_CrvNo = 0;
+  w_CrvFl = false;
+  w_DimFl = false;
+  w_PtCol = 1;
+  w_SlCol = 0;
+
+  MojiCode = false;
+  Jikukaku = 0.0;
+  ZumenFile.clear();
+  LGrpScale.fill(1.0);
+  ZumenXsize = 1189.0;
+  ZumenYsize = 841.0;
+  for (TJwwMojisyu& m : Mojisyu) m = TJwwMojisyu{3.0, 3.0, 0.0, 2};
+  Zusun = false;
+  AreaX1 = AreaY1 = AreaX2 = AreaY2 = 0.0;
+
+  CurLGrp = 0;
+  CurLay = 0;
+  CurCol = 1;
+  CurLtp = 1;
+  CurWid = 0;
+  CurMjs = 1;
+  CurMjsW = 2.0;
+  CurMjsH = 2.0;
+  CurMjsD = 0.0;
+  CurMjsC = 1;
+  CurFont.clear();
+
+  IPoints.assign(100, TJwwIndPoint{});
+  IPointN = 0;
+  WidF = false;
+  LGrpStat.assign(16, 0);
+  LGrpName.assign(16, std::u16string());
+  LayStat.assign(256, 0);
+  LayName.assign(256, std::u16string());
+
+  EntN = 0;
+  EntNo.clear();
+  EntLineN = 0;
+  EntLine.clear();
+  EntSunLine = TJwwEntLine{};
+  EntSunLine.att.Col = 1;
+  EntSunLine.att.Ltp = 1;
+  EntSunLine.x2 = 1.0;
+  EntCircN = 0;
+  EntCirc.clear();
+  EntArcN = 0;
+  EntArc.clear();
+  EntTextN = 0;
+  EntText.clear();
+  EntPntN = 0;
+  EntPnt.clear();
+  EntMarkN = 0;
+  EntMark.clear();
+  EntDimN = 0;
+  EntDim.clear();
+  EntBlkN = 0;
+  EntBlk.clear();
+  EntSld2N = 0;
+  EntSld2.clear();
+  EntSld3N = 0;
+  EntSld3.clear();
+  EntSld4N = 0;
+  EntSld4.clear();
+  EntSldCN = 0;
+  EntSldC.clear();
+  EntSldEN = 0;
+  EntSldE.clear();
+  EntSldON = 0;
+  EntSldO.clear();
+  EntSldGN = 0;
+  EntSldG.clear();
+
+  t_MemN = 0;
+  t_Mem.clear();
+  t_PLineN = 0;
+  t_PLine.clear();
+  aCol = 0;
+  aSCol = 0;
+}
+
+namespace {
+template <class T>
+void Release(std::vector<T>& v) {
+  std::vector<T>().swap(v);
+}
+}  // namespace
+
+void TJGdata::DataFree() {
+  Release(LGrpStat);
+  Release(LGrpName);
+  Release(LayStat);
+  Release(LayName);
+  Release(IPoints);
+  Release(EntNo);
+  Release(EntLine);
+  Release(EntCirc);
+  Release(EntArc);
+  Release(EntText);
+  Release(EntPnt);
+  Release(EntMark);
+  Release(EntDim);
+  Release(EntBlk);
+  Release(EntSld2);
+  Release(EntSld3);
+  Release(EntSld4);
+  Release(EntSldC);
+  Release(EntSldE);
+  Release(EntSldO);
+  Release(EntSldG);
+  Release(t_Mem);
+  Release(t_PLine);
+}
+
+void TJGdata::AddEntNo(int yn, int no) {
+  ++EntN;
+  if (EntN % 1000 == 1) EntNo.resize(static_cast<std::size_t>(EntN) + 999);
+  EntNo[static_cast<std::size_t>(EntN) - 1] = TJwwEntNo{yn, no};
+}
+
+void TJGdata::GetCurAttr(TJwwEntAttr& att) {
+  att.IPNo = w_IPNo;
+  att.LGrp = w_LGrp;
+  att.Lay = w_Lay;
+  att.Col = w_Col;
+  att.Ltp = w_Ltp;
+  att.Wid = w_Wid;
+  att.Attr = w_Attr;
+}
+
+void TJGdata::CopyEntAttr(TJwwEntAttr& a1, TJwwEntAttr a2) {
+  a1 = a2;
+}
+
+void TJGdata::FillText(TJwwEntText& t, int no, double x1, double y1, double x2, double y2,
+                       std::u16string_view st) {
+  t.no = no;
+  t.cc = w_Mbs;
+  t.cn = w_Mjs;
+  if (t.cn >= 1 && t.cn <= 10) {
+    const TJwwMojisyu& kind = Mojisyu[static_cast<std::size_t>(t.cn)];
+    t.mw = kind.MjsW;
+    t.mh = kind.MjsH;
+    t.md = kind.MjsD;
+    t.att.Col = kind.MjsC;
+  } else {
+    t.mw = w_MjsW;
+    t.mh = w_MjsH;
+    t.md = w_MjsD;
+    t.att.Col = w_MjsC;
+  }
+  t.x1 = x1;
+  t.y1 = y1;
+  t.x2 = x2;
+  t.y2 = y2;
+  t.fo = w_Font;
+  t.st.assign(st);
+}
+
+namespace detail {
+
+std::u16string MeasuredLengthText(double x1, double y1, double x2, double y2) {
+  const double d = MyFunc::PointDistance(x1, y1, x2, y2);
+  // The whole part is taken in floating point: a long line holds more units of 1e-10 than a
+  // 64-bit integer can.
+  const double units = std::floor(d / 1e-10 + 0.5);
+  return MyFunc::FloatToText(units * 1e-10);
+}
+
+Solid4Shape Solid4Case(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                       double y4) {
+  if (Coincide(x2, y2, x1, y1)) return Solid4Shape::Triangle134;
+  if (Coincide(x3, y3, x1, y1)) return Solid4Shape::Nothing;
+  if (Coincide(x4, y4, x1, y1)) return Solid4Shape::Triangle123;
+  if (Coincide(x3, y3, x2, y2)) return Solid4Shape::Triangle124;
+  if (Coincide(x4, y4, x2, y2)) return Solid4Shape::Nothing;
+  if (Coincide(x4, y4, x3, y3)) return Solid4Shape::Triangle123;
+  return Solid4Shape::Quad;
+}
+
+}  // namespace detail
+
+}  // namespace JwwGaibu
