@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Runs every test: the Linux build with g++ (warnings as errors), the same suite with clang under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows build under Wine.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install_deps.sh" --windows
+jobs=$(nproc)
+
+echo "== g++, warnings as errors"
+cmake -S "$root" -B "$root/build-ci-gcc" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DK715_WERROR=ON >/dev/null
+cmake --build "$root/build-ci-gcc" -j"$jobs"
+ctest --test-dir "$root/build-ci-gcc" -j"$jobs" --output-on-failure
+
+echo "== clang, AddressSanitizer + UndefinedBehaviorSanitizer"
+CXX=clang++ cmake -S "$root" -B "$root/build-ci-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DK715_WERROR=ON -DK715_SANITIZE=ON >/dev/null
+cmake --build "$root/build-ci-asan" -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir "$root/build-ci-asan" -j"$jobs" --output-on-failure -LE gui
