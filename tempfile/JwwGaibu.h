@@ -409,6 +409,8 @@ class TJGdata {
   // ---- Output (JwwOutput.cpp) ----
   int ColCode(int n);
   int LtpCode(int n);
+  // Scratch text in which each command line is built before it is buffered; keeps its capacity.
+  std::u16string t_Line;
 
   // ---- Adding (JwwAdd.cpp) ----
   int ColToRGB(int code);
