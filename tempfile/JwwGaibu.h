@@ -396,8 +396,9 @@ class TJGdata {
   T& AddRecord(int yn, std::vector<T>& arr, int& count) {
     AddEntNo(yn, count);
     ++count;
-    if (count % 1000 == 1) arr.resize(static_cast<std::size_t>(count) + 999);
-    T& rec = arr[static_cast<std::size_t>(count) - 1];
+    const std::size_t n = static_cast<std::size_t>(count);
+    if (count % 1000 == 1 || arr.size() < n) arr.resize((n + 999) / 1000 * 1000);
+    T& rec = arr[n - 1];
     GetCurAttr(rec.att);
     return rec;
   }

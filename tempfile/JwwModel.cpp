@@ -155,8 +155,11 @@ void TJGdata::DataFree() {
 
 void TJGdata::AddEntNo(int yn, int no) {
   ++EntN;
-  if (EntN % 1000 == 1) EntNo.resize(static_cast<std::size_t>(EntN) + 999);
-  EntNo[static_cast<std::size_t>(EntN) - 1] = TJwwEntNo{yn, no};
+  const std::size_t n = static_cast<std::size_t>(EntN);
+  // The block rule, and the same length whenever the index is shorter than its count (after
+  // DataFree, which releases the arrays but keeps the counts).
+  if (EntN % 1000 == 1 || EntNo.size() < n) EntNo.resize((n + 999) / 1000 * 1000);
+  EntNo[n - 1] = TJwwEntNo{yn, no};
 }
 
 void TJGdata::GetCurAttr(TJwwEntAttr& att) {

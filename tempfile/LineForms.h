@@ -1,0 +1,109 @@
+#ifndef TEMPFILE_LINEFORMS_H
+#define TEMPFILE_LINEFORMS_H
+
+// The table of the exchange file's line forms, in the order they are tried: the first form whose
+// key test and token count fit a line decides what the line means. Internal to the library (the
+// reader and the tests). Row numbers name the forms; a row with several keys ("z1" to "z5", the
+// ten text keys) has one entry per key, told apart by its code.
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace JwwGaibu::detail {
+
+enum class KeyTest : unsigned char {
+  Contains,    // t0 contains the key anywhere
+  Is,          // t0 equals the key (case-sensitive)
+  BeginsWith,  // t0 starts with the key
+  Any,         // any t0
+};
+
+enum class CountTest : unsigned char { AtLeast, Exactly };
+
+struct LineForm {
+  int row;
+  KeyTest test;
+  std::u16string_view key;
+  CountTest count;
+  int n;     // the token count N the count test compares with
+  int code;  // the bit of "z1" to "z5", the code of a text key; 0 elsewhere
+
+  constexpr bool CountFits(int tokens) const {
+    return count == CountTest::Exactly ? tokens == n : tokens >= n;
+  }
+};
+
+namespace forms {
+using enum KeyTest;
+using enum CountTest;
+inline constexpr std::array kLineForms = {
+    // Header values.
+    LineForm{1, Contains, u"file=", AtLeast, 1, 0},
+    LineForm{2, Is, u"hk", AtLeast, 2, 0},
+    LineForm{3, Is, u"hs", AtLeast, 17, 0},
+    LineForm{4, Is, u"hzs", AtLeast, 3, 0},
+    LineForm{5, Is, u"hcw", AtLeast, 11, 0},
+    LineForm{6, Is, u"hch", AtLeast, 11, 0},
+    LineForm{7, Is, u"hcd", AtLeast, 11, 0},
+    LineForm{8, Is, u"hcc", AtLeast, 11, 0},
+    LineForm{9, Is, u"bz", AtLeast, 1, 0},
+    LineForm{10, Is, u"hn", AtLeast, 5, 0},
+    LineForm{11, Is, u"hrgb", AtLeast, 9, 0},
+    // Layer names, then the attribute lines (prefix keys: longer keys come first).
+    LineForm{12, BeginsWith, u"lgn", AtLeast, 1, 0},
+    LineForm{13, BeginsWith, u"lyn", AtLeast, 1, 0},
+    LineForm{14, BeginsWith, u"lg", AtLeast, 1, 0},
+    LineForm{15, BeginsWith, u"ly", AtLeast, 1, 0},
+    LineForm{16, BeginsWith, u"lc", AtLeast, 1, 0},
+    LineForm{17, BeginsWith, u"lt", AtLeast, 1, 0},
+    LineForm{18, BeginsWith, u"lw", AtLeast, 1, 0},
+    LineForm{19, BeginsWith, u"cn$", AtLeast, 1, 0},
+    LineForm{20, BeginsWith, u"cn", AtLeast, 1, 0},
+    LineForm{21, BeginsWith, u"cc", AtLeast, 1, 0},
+    LineForm{22, Is, u"z1", AtLeast, 1, 1},
+    LineForm{22, Is, u"z2", AtLeast, 1, 2},
+    LineForm{22, Is, u"z3", AtLeast, 1, 4},
+    LineForm{22, Is, u"z4", AtLeast, 1, 8},
+    LineForm{22, Is, u"z5", AtLeast, 1, 16},
+    LineForm{23, BeginsWith, u"pn", AtLeast, 1, 0},
+    // Polyline and dimension states, indicated points.
+    LineForm{24, Is, u"pl", AtLeast, 1, 0},
+    LineForm{25, Is, u"msg", AtLeast, 1, 0},
+    LineForm{26, Is, u"#", AtLeast, 1, 0},
+    LineForm{27, BeginsWith, u"hp", AtLeast, 3, 0},
+    LineForm{28, BeginsWith, u"hhp", AtLeast, 1, 0},
+    // Entities.
+    LineForm{29, Is, u"ci", Exactly, 4, 0},
+    LineForm{30, Is, u"ci", AtLeast, 8, 0},
+    LineForm{31, Is, u"ch", AtLeast, 6, 0},
+    LineForm{31, Is, u"cv", AtLeast, 6, 1},
+    LineForm{31, Is, u"cs", AtLeast, 6, 2},
+    LineForm{31, Is, u"cr", AtLeast, 6, 3},
+    LineForm{31, Is, u"co", AtLeast, 6, 4},
+    LineForm{31, Is, u"cp", AtLeast, 6, 5},
+    LineForm{31, Is, u"ct", AtLeast, 6, 6},
+    LineForm{31, Is, u"ck", AtLeast, 6, 7},
+    LineForm{31, Is, u"cz", AtLeast, 6, 8},
+    LineForm{31, Is, u"c2", AtLeast, 6, 9},
+    LineForm{32, Is, u"pt", Exactly, 3, 0},
+    LineForm{33, Is, u"pt", AtLeast, 6, 0},
+    LineForm{34, Is, u"BL", AtLeast, 4, 0},
+    LineForm{35, Is, u"sl", Exactly, 5, 0},
+    LineForm{36, Is, u"sl", Exactly, 7, 0},
+    LineForm{37, Is, u"sl", AtLeast, 9, 0},
+    LineForm{38, Is, u"sc", AtLeast, 9, 0},
+    LineForm{39, Is, u"se", AtLeast, 9, 0},
+    LineForm{40, Is, u"so", AtLeast, 9, 0},
+    LineForm{41, Is, u"sg", AtLeast, 9, 0},
+    LineForm{42, Any, u"", Exactly, 4, 0},
+};
+}  // namespace forms
+using forms::kLineForms;
+
+// The first form that a line with first token t0 and token count n fits; nullptr when none does.
+const LineForm* FindLineForm(std::u16string_view t0, int n);
+
+}  // namespace JwwGaibu::detail
+
+#endif  // TEMPFILE_LINEFORMS_H

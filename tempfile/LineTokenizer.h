@@ -1,0 +1,48 @@
+#ifndef TEMPFILE_LINETOKENIZER_H
+#define TEMPFILE_LINETOKENIZER_H
+
+// The tokenizer of the exchange file's lines. Internal to the library (the reader and the tests).
+// One tokenizer is reused for line after line: it keeps its token table and its scratch buffer,
+// so cutting a line allocates nothing once the buffer has grown to the longest line seen.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace JwwGaibu::detail {
+
+// The token table's size: a line with more tokens keeps its first kMaxTokens.
+inline constexpr int kMaxTokens = 400;
+
+class LineTokenizer {
+ public:
+  LineTokenizer() = default;
+  LineTokenizer(const LineTokenizer&) = delete;
+  LineTokenizer& operator=(const LineTokenizer&) = delete;
+
+  // Cuts line into tokens and returns their count N (at most kMaxTokens). Returns 0 for a line
+  // that is to be ignored: an empty line, or one whose only token is empty.
+  int Tokenize(std::u16string_view line);
+
+  // The count of the last Tokenize.
+  int Count() const { return count_; }
+
+  // Token i of the last line; empty for i outside 0 to N - 1. The view points into that line or
+  // into this tokenizer's scratch buffer: valid while the line is unchanged and until the next
+  // Tokenize.
+  std::u16string_view Token(int i) const {
+    return (i >= 0 && i < count_) ? tokens_[static_cast<std::size_t>(i)] : std::u16string_view();
+  }
+
+ private:
+  std::array<std::u16string_view, kMaxTokens> tokens_{};
+  int count_ = 0;
+  // Holds the tokens that are not a contiguous part of the line (a character was dropped inside
+  // them). Reserved to the line's length before the first such token, so it never reallocates
+  // while views into it are live.
+  std::u16string scratch_;
+};
+
+}  // namespace JwwGaibu::detail
+
+#endif  // TEMPFILE_LINETOKENIZER_H
