@@ -432,6 +432,10 @@ class TJGdata {
   void PutEntSldE(int no, int a1, int a2, int a3, int a5, int a8);
   void PutEntSldO(int no, int a1, int a2, int a3, int a8);
   void PutEntSldG(int no, int a1, int a2, int a3, int a8);
+  // The writer of the entry's kind; blocks and unknown kinds write nothing.
+  void PutEnt(TJwwEntNo e, int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8);
+  // The number of index entries that may be walked: EntN, within the length of EntNo.
+  int IndexCount() const;
 };
 
 }  // namespace JwwGaibu

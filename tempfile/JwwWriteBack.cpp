@@ -1,1 +1,424 @@
+// Writing the stored entities back to the host: S_EntAll and S_EntAllp turn the whole model into
+// output commands, each entity with its stored attributes or with chosen attributes overridden.
+// The model is only read; only the output buffer and the change rule's last-sent values move.
+//
+// Order in which the commands go out:
+//
+//   "bz"                      first, when the host's file carried it
+//   every entity, in index order (S_EntAllp: every entity but the polyline members):
+//     line, circle, arc       lg ly lc lt lw  z..  the entity
+//     text                    lg ly cn cc font  z..  the text
+//     point, mark             lg ly pn lw  z..  the entity
+//     dimension               lg ly lc lt lw (of its line) cn cc font (of its text)  z..
+//                             msg, the dimension line, its "cs" text
+//     two-point and "se"      lg ly (lc or lc10) lw  z..  the solid
+//     the other solids        lg ly (lc or lc10)  z..  the solid
+//     block, unknown kind     nothing
+//   S_EntAllp only, the polylines in ascending curve number, each as
+//     lg ly lc lt lw of its first member, "pl", z.. first member,
+//     then per further member lg ly lc lt lw z.. member, and "#" after the last
+//   lg CurLGrp, ly CurLay     last, in every case (after an Esc abort too)
+//
+// Every attribute command obeys the change rule, so it goes out only where its value differs from
+// the last one sent or its force flag is set; "z" lines go out before every entity that has them.
+// An Esc abort discards the whole buffer, what the caller had sent before included, and then
+// writes only the final layer group and layer.
+
+#include <algorithm>
+#include <cstddef>
+#include <new>
+#include <vector>
+
+#include "common/MyFunc.h"
 #include "tempfile/JwwGaibu.h"
+
+namespace JwwGaibu {
+
+namespace {
+
+// The Esc key is read at every index position that is a multiple of this.
+constexpr int kEscapePollStride = 100;
+
+// The record at position no of a kind's array, or nullptr when the position is not a valid one:
+// the arrays and counts are public, so a position is checked rather than trusted.
+template <class T>
+const T* RecordAt(const std::vector<T>& arr, int count, int no) {
+  if (no < 0 || no >= count || static_cast<std::size_t>(no) >= arr.size()) return nullptr;
+  return &arr[static_cast<std::size_t>(no)];
+}
+
+// Layer group and layer override only within 0 to 15.
+int GroupOrLayer(int given, int stored) {
+  return (given >= 0 && given <= 15) ? given : stored;
+}
+
+// The other overrides keep the stored value at exactly -1.
+int Given(int given, int stored) {
+  return given != -1 ? given : stored;
+}
+
+void SendGroupAndLayer(TJGdata& g, const TJwwEntAttr& att, int a1, int a2) {
+  g.S_LGrp(GroupOrLayer(a1, att.LGrp));
+  g.S_Lay(GroupOrLayer(a2, att.Lay));
+}
+
+// Colour, line type and width of a line-like entity, as host codes.
+void SendColourTypeWidth(TJGdata& g, const TJwwEntAttr& att, int a3, int a4, int a5) {
+  g.S_Col(Given(a3, att.Col), 0);
+  g.S_Ltp(Given(a4, att.Ltp), 0);
+  g.S_Wid(Given(a5, att.Wid));
+}
+
+// A solid's colour: its own RGB value when it was drawn in colour 10, a plain colour otherwise;
+// an override of 10 selects the RGB value a8.
+void SendSolidColour(TJGdata& g, const TJwwEntAttr& att, int color, int a3, int a8) {
+  if (a3 == -1) {
+    if (att.Col == 10) {
+      g.S_SCol(color);
+    } else {
+      g.S_Col(att.Col, 0);
+    }
+  } else if (a3 == 10) {
+    g.S_SCol(a8);
+  } else {
+    g.S_Col(a3, 0);
+  }
+}
+
+// Text kind with size and colour, base point and font of a text. A given text colour turns the
+// text into a free-size text with its own stored size.
+void SendTextAttributes(TJGdata& g, const TJwwEntText& t, int a6, int a7) {
+  if (a6 == -1) {
+    g.S_Mjs(t.cn, t.mw, t.mh, t.md, t.att.Col, 0);
+  } else {
+    g.S_Mjs(0, t.mw, t.mh, t.md, a6, 0);
+  }
+  g.S_Mbs(Given(a7, t.cc));
+  g.S_Font(t.fo);
+}
+
+// One member of a polyline: its curve number and its index position.
+struct CurveMember {
+  int crv;
+  int pos;
+  bool operator<(const CurveMember& o) const { return crv != o.crv ? crv < o.crv : pos < o.pos; }
+};
+
+}  // namespace
+
+// ---- The writers, one per kind ----
+
+void TJGdata::PutEntLine(int no, int a1, int a2, int a3, int a4, int a5) {
+  const TJwwEntLine* e = RecordAt(EntLine, EntLineN, no);
+  if (e == nullptr) return;
+  SendGroupAndLayer(*this, e->att, a1, a2);
+  SendColourTypeWidth(*this, e->att, a3, a4, a5);
+  S_Attr(e->att.Attr);
+  S_Line(e->x1, e->y1, e->x2, e->y2);
+}
+
+void TJGdata::PutEntLineP(int no, int next, int& openCrv, int a1, int a2, int a3, int a4, int a5) {
+  const TJwwEntLine* e = RecordAt(EntLine, EntLineN, no);
+  if (e == nullptr) return;
+  SendGroupAndLayer(*this, e->att, a1, a2);
+  SendColourTypeWidth(*this, e->att, a3, a4, a5);
+  if (e->CrvNo >= 1 && e->CrvNo != openCrv) {
+    S_PLineStart();
+    openCrv = e->CrvNo;
+  }
+  S_Attr(e->att.Attr);
+  S_Line(e->x1, e->y1, e->x2, e->y2);
+
+  // The bracket stays open only when the following entry is a line of the open curve.
+  bool goesOn = false;
+  if (openCrv >= 1 && next >= 0 && next < EntN && static_cast<std::size_t>(next) < EntNo.size()) {
+    const TJwwEntNo& following = EntNo[static_cast<std::size_t>(next)];
+    if (following.yn == kEntLine) {
+      const TJwwEntLine* f = RecordAt(EntLine, EntLineN, following.no);
+      goesOn = f != nullptr && f->CrvNo == openCrv;
+    }
+  }
+  if (!goesOn) {
+    if (openCrv >= 1) S_PLineEnd();
+    openCrv = 0;
+  }
+}
+
+void TJGdata::PutEntCirc(int no, int a1, int a2, int a3, int a4, int a5) {
+  const TJwwEntCircle* e = RecordAt(EntCirc, EntCircN, no);
+  if (e == nullptr) return;
+  SendGroupAndLayer(*this, e->att, a1, a2);
+  SendColourTypeWidth(*this, e->att, a3, a4, a5);
+  S_Attr(e->att.Attr);
+  S_Circle(e->cx, e->cy, e->cr);
+}
+
+void TJGdata::PutEntArc(int no, int a1, int a2, int a3, int a4, int a5) {
+  const TJwwEntArc* e = RecordAt(EntArc, EntArcN, no);
+  if (e == nullptr) return;
+  SendGroupAndLayer(*this, e->att, a1, a2);
+  SendColourTypeWidth(*this, e->att, a3, a4, a5);
+  S_Attr(e->att.Attr);
+  S_Arc(e->cx, e->cy, e->cr, e->sa, e->ea, e->he, e->ka);
+}
+
+void TJGdata::PutEntText(int no, int a1, int a2, int a6, int a7) {
+  const TJwwEntText* e = RecordAt(EntText, EntTextN, no);
+  if (e == nullptr) return;
+  SendGroupAndLayer(*this, e->att, a1, a2);
+  SendTextAttributes(*this, *e, a6, a7);
+  S_Attr(e->att.Attr);
+  S_Text(e->no, e->x1, e->y1, e->x2, e->y2, e->st);
+}
+
+void TJGdata::PutEntPnt(int no, int a1, int a2, int a3, int a5) {
+  const TJwwEntPnt* e = RecordAt(EntPnt, EntPntN, no);
+  if (e == nullptr) return;
+  SendGroupAndLayer(*this, e->att, a1, a2);
+  S_PCol(Given(a3, e->att.Col), 0);
+  S_Wid(Given(a5, e->att.Wid));
+  S_Attr(e->att.Attr);
+  S_Ten(e->px, e->py);
+}
+
+void TJGdata::PutEntMark(int no, int a1, int a2, int a3, int a5) {
+  const TJwwEntMark* e = RecordAt(EntMark, EntMarkN, no);
+  if (e == nullptr) return;
+  SendGroupAndLayer(*this, e->att, a1, a2);
+  S_PCol(Given(a3, e->att.Col), 0);
+  S_Wid(Given(a5, e->att.Wid));
+  S_Attr(e->att.Attr);
+  S_Mark(e->px, e->py, e->bai, e->ang, e->cod);
+}
+
+void TJGdata::PutEntDim(int no, int a1, int a2, int a3, int a4, int a5, int a6, int a7) {
+  const TJwwEntDim* e = RecordAt(EntDim, EntDimN, no);
+  if (e == nullptr) return;
+  // Group and layer of the dimension itself; colour, type and width of its line; the text
+  // attributes of its text; the "z" lines of the dimension.
+  SendGroupAndLayer(*this, e->att, a1, a2);
+  SendColourTypeWidth(*this, e->lin.att, a3, a4, a5);
+  SendTextAttributes(*this, e->txt, a6, a7);
+  S_Attr(e->att.Attr);
+  S_Dim(e->lin.x1, e->lin.y1, e->lin.x2, e->lin.y2, e->txt.x1, e->txt.y1, e->txt.x2, e->txt.y2,
+        e->txt.st);
+}
+
+void TJGdata::PutEntSld2(int no, int a1, int a2, int a3, int a5, int a8) {
+  const TJwwEntSld2* e = RecordAt(EntSld2, EntSld2N, no);
+  if (e == nullptr) return;
+  SendGroupAndLayer(*this, e->att, a1, a2);
+  SendSolidColour(*this, e->att, e->Color, a3, a8);
+  S_Wid(Given(a5, e->att.Wid));
+  S_Attr(e->att.Attr);
+  S_Solid2(e->x1, e->y1, e->x2, e->y2);
+}
+
+void TJGdata::PutEntSld3(int no, int a1, int a2, int a3, int a8) {
+  const TJwwEntSld3* e = RecordAt(EntSld3, EntSld3N, no);
+  if (e == nullptr) return;
+  SendGroupAndLayer(*this, e->att, a1, a2);
+  SendSolidColour(*this, e->att, e->Color, a3, a8);
+  S_Attr(e->att.Attr);
+  S_Solid3(e->x1, e->y1, e->x2, e->y2, e->x3, e->y3);
+}
+
+void TJGdata::PutEntSld4(int no, int a1, int a2, int a3, int a8) {
+  const TJwwEntSld4* e = RecordAt(EntSld4, EntSld4N, no);
+  if (e == nullptr) return;
+  SendGroupAndLayer(*this, e->att, a1, a2);
+  SendSolidColour(*this, e->att, e->Color, a3, a8);
+  S_Attr(e->att.Attr);
+  S_Solid4(e->x1, e->y1, e->x2, e->y2, e->x3, e->y3, e->x4, e->y4);
+}
+
+void TJGdata::PutEntSldC(int no, int a1, int a2, int a3, int a8) {
+  const TJwwEntSldC* e = RecordAt(EntSldC, EntSldCN, no);
+  if (e == nullptr) return;
+  SendGroupAndLayer(*this, e->att, a1, a2);
+  SendSolidColour(*this, e->att, e->Color, a3, a8);
+  S_Attr(e->att.Attr);
+  S_SolidC(e->cx, e->cy, e->cr, e->he, e->ka, e->sa, e->da, e->fl);
+}
+
+void TJGdata::PutEntSldE(int no, int a1, int a2, int a3, int a5, int a8) {
+  const TJwwEntSldC* e = RecordAt(EntSldE, EntSldEN, no);
+  if (e == nullptr) return;
+  SendGroupAndLayer(*this, e->att, a1, a2);
+  SendSolidColour(*this, e->att, e->Color, a3, a8);
+  S_Wid(Given(a5, e->att.Wid));
+  S_Attr(e->att.Attr);
+  S_SolidD(e->cx, e->cy, e->cr, e->he, e->ka, e->sa, e->da, e->fl);
+}
+
+void TJGdata::PutEntSldO(int no, int a1, int a2, int a3, int a8) {
+  const TJwwEntSldD* e = RecordAt(EntSldO, EntSldON, no);
+  if (e == nullptr) return;
+  SendGroupAndLayer(*this, e->att, a1, a2);
+  SendSolidColour(*this, e->att, e->Color, a3, a8);
+  S_Attr(e->att.Attr);
+  S_SolidO(e->cx, e->cy, e->cr, e->he, e->ka, e->sa, e->da, e->ri);
+}
+
+void TJGdata::PutEntSldG(int no, int a1, int a2, int a3, int a8) {
+  const TJwwEntSldD* e = RecordAt(EntSldG, EntSldGN, no);
+  if (e == nullptr) return;
+  SendGroupAndLayer(*this, e->att, a1, a2);
+  SendSolidColour(*this, e->att, e->Color, a3, a8);
+  S_Attr(e->att.Attr);
+  S_SolidG(e->cx, e->cy, e->cr, e->he, e->ka, e->sa, e->da, e->ri);
+}
+
+void TJGdata::PutEnt(TJwwEntNo e, int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {
+  switch (e.yn) {
+    case kEntLine:
+      PutEntLine(e.no, a1, a2, a3, a4, a5);
+      break;
+    case kEntCircle:
+      PutEntCirc(e.no, a1, a2, a3, a4, a5);
+      break;
+    case kEntArc:
+      PutEntArc(e.no, a1, a2, a3, a4, a5);
+      break;
+    case kEntText:
+      PutEntText(e.no, a1, a2, a6, a7);
+      break;
+    case kEntPnt:
+      PutEntPnt(e.no, a1, a2, a3, a5);
+      break;
+    case kEntMark:
+      PutEntMark(e.no, a1, a2, a3, a5);
+      break;
+    case kEntDim:
+      PutEntDim(e.no, a1, a2, a3, a4, a5, a6, a7);
+      break;
+    case kEntSld2:
+      PutEntSld2(e.no, a1, a2, a3, a5, a8);
+      break;
+    case kEntSld3:
+      PutEntSld3(e.no, a1, a2, a3, a8);
+      break;
+    case kEntSld4:
+      PutEntSld4(e.no, a1, a2, a3, a8);
+      break;
+    case kEntSldC:
+      PutEntSldC(e.no, a1, a2, a3, a8);
+      break;
+    case kEntSldE:
+      PutEntSldE(e.no, a1, a2, a3, a5, a8);
+      break;
+    case kEntSldO:
+      PutEntSldO(e.no, a1, a2, a3, a8);
+      break;
+    case kEntSldG:
+      PutEntSldG(e.no, a1, a2, a3, a8);
+      break;
+    default:
+      break;  // blocks (kind 8) and unknown kinds are passed over
+  }
+}
+
+int TJGdata::IndexCount() const {
+  if (EntN <= 0) return 0;
+  // EntN and EntNo are public: walk no further than both allow.
+  return static_cast<std::size_t>(EntN) <= EntNo.size() ? EntN : static_cast<int>(EntNo.size());
+}
+
+// ---- The two public operations ----
+
+void TJGdata::S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {
+  if (Zusun) SendMem(u"bz");
+  const int n = IndexCount();
+  for (int i = 0; i < n; ++i) {
+    if (i % kEscapePollStride == 0 && MyFunc::EscapePressed()) {
+      StopJwwGaibu();
+      break;
+    }
+    PutEnt(EntNo[static_cast<std::size_t>(i)], a1, a2, a3, a4, a5, a6, a7, a8);
+  }
+  S_LGrp(CurLGrp);
+  S_Lay(CurLay);
+}
+
+void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {
+  if (Zusun) SendMem(u"bz");
+  int openCrv = 0;
+  int highest = 0;
+  bool aborted = false;
+  const int n = IndexCount();
+
+  // First pass: everything but the polyline members, in index order. The members are collected
+  // with their curve numbers, so that the polylines are built in one sort rather than in one walk
+  // of the index per curve number.
+  std::vector<CurveMember> members;
+  for (int i = 0; i < n; ++i) {
+    if (i % kEscapePollStride == 0 && MyFunc::EscapePressed()) {
+      aborted = true;
+      break;
+    }
+    const TJwwEntNo e = EntNo[static_cast<std::size_t>(i)];
+    if (e.yn != kEntLine) {
+      PutEnt(e, a1, a2, a3, a4, a5, a6, a7, a8);
+      continue;
+    }
+    const TJwwEntLine* line = RecordAt(EntLine, EntLineN, e.no);
+    if (line == nullptr) continue;
+    if (line->CrvNo >= 1) {
+      try {
+        members.push_back(CurveMember{line->CrvNo, i});
+        highest = std::max(highest, line->CrvNo);
+      } catch (const std::bad_alloc&) {
+        // Out of memory, as when the output buffer cannot grow: this member is not written.
+      }
+    } else {
+      // No bracket is open here, so this writes exactly what PutEntLine writes.
+      PutEntLineP(e.no, i + 1, openCrv, a1, a2, a3, a4, a5);
+    }
+  }
+
+  // Second pass: one bracket per curve number that has lines, in ascending curve number, its
+  // members in index order; the member after each is the next later line of the same curve.
+  // Esc is read once for every curve number from 1 to the highest. A gap of curve numbers without
+  // lines writes nothing between its polls, so when the numbering is sparse (the highest exceeds
+  // the number of index entries, as with a single line of curve 2000000000) each gap is read
+  // once instead of once per missing number: the abort happens at the same point of the output,
+  // and the pass stays bounded by the size of the index.
+  if (!aborted && highest >= 1) {
+    // Members were collected in index order; a model read from the host's file usually has them
+    // in curve order already.
+    if (!std::is_sorted(members.begin(), members.end())) {
+      std::sort(members.begin(), members.end());
+    }
+    const bool pollEveryNumber = highest <= n;
+    long long polledUpTo = 0;  // curve numbers 1 to polledUpTo have been read for Esc
+    std::size_t k = 0;
+    while (k < members.size()) {
+      const int crv = members[k].crv;
+      std::size_t end = k + 1;
+      while (end < members.size() && members[end].crv == crv) ++end;
+
+      const long long missing = static_cast<long long>(crv) - 1 - polledUpTo;
+      const long long gapPolls = missing <= 0 ? 0 : (pollEveryNumber ? missing : 1);
+      for (long long p = 0; p < gapPolls && !aborted; ++p) aborted = MyFunc::EscapePressed();
+      if (aborted || MyFunc::EscapePressed()) {
+        aborted = true;
+        break;
+      }
+
+      openCrv = 0;
+      for (std::size_t m = k; m < end; ++m) {
+        const int next = m + 1 < end ? members[m + 1].pos : -1;
+        PutEntLineP(EntNo[static_cast<std::size_t>(members[m].pos)].no, next, openCrv, a1, a2, a3,
+                    a4, a5);
+      }
+      polledUpTo = crv;
+      k = end;
+    }
+  }
+
+  if (aborted) StopJwwGaibu();
+  S_LGrp(CurLGrp);
+  S_Lay(CurLay);
+}
+
+}  // namespace JwwGaibu
