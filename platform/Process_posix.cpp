@@ -1,1 +1,120 @@
-// To be written.
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/ProcessDetail.h"
+#include "platform/Utf.h"
+
+// POSIX: the parameters are main's argv in UTF-8; the executable is /proc/self/exe where the
+// system has it.
+
+namespace platform::detail {
+namespace {
+
+// The whole contents of a file under /proc (whose size stat does not give), or "" on failure.
+std::string ReadProcFile(const char* path) {
+  std::string data;
+  FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return data;
+  char buffer[4096];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) data.append(buffer, got);
+  std::fclose(file);
+  return data;
+}
+
+std::string CurrentFolder() {
+  std::string folder(256, '\0');
+  for (;;) {
+    if (::getcwd(folder.data(), folder.size()) != nullptr) {
+      folder.resize(std::char_traits<char>::length(folder.c_str()));
+      return folder;
+    }
+    if (errno != ERANGE || folder.size() > 65536) return std::string();
+    folder.resize(folder.size() * 2);
+  }
+}
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+         ::access(path.c_str(), X_OK) == 0;
+}
+
+// argv[0] made absolute: against the current folder when it names a path, else looked up in PATH
+// as the shell did.
+std::string AbsoluteProgramName(const std::string& name) {
+  if (name.empty()) return name;
+  if (name.front() == '/') return name;
+  if (name.find('/') != std::string::npos) {
+    const std::string folder = CurrentFolder();
+    return folder.empty() ? name : folder + "/" + name;
+  }
+  const char* pathVariable = std::getenv("PATH");
+  std::string_view folders = pathVariable != nullptr ? pathVariable : "";
+  while (!folders.empty()) {
+    const std::size_t colon = folders.find(':');
+    std::string folder(folders.substr(0, colon));
+    folders = colon == std::string_view::npos ? std::string_view() : folders.substr(colon + 1);
+    if (folder.empty()) folder = ".";
+    std::string candidate = folder + "/" + name;
+    if (IsExecutableFile(candidate)) {
+      return candidate.front() == '/' ? candidate : CurrentFolder() + "/" + candidate;
+    }
+  }
+  return name;
+}
+
+}  // namespace
+
+std::vector<std::u16string> SystemArguments(int argc, char** argv) {
+  std::vector<std::u16string> arguments;
+  if (argv != nullptr) {
+    for (int i = 0; i < argc; ++i) {
+      arguments.push_back(Utf8ToUtf16(argv[i] != nullptr ? argv[i] : ""));
+    }
+    return arguments;
+  }
+  // The parameters as NUL-terminated strings one after the other.
+  const std::string all = ReadProcFile("/proc/self/cmdline");
+  std::size_t start = 0;
+  while (start < all.size()) {
+    std::size_t end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    arguments.push_back(Utf8ToUtf16(std::string_view(all).substr(start, end - start)));
+    start = end + 1;
+  }
+  return arguments;
+}
+
+bool ArgumentsComeFromMain() {
+  return true;
+}
+
+std::u16string SystemExecutablePath(const std::u16string& argv0) {
+  std::string target(PATH_MAX, '\0');
+  for (;;) {
+    const ssize_t length = ::readlink("/proc/self/exe", target.data(), target.size());
+    if (length < 0) break;
+    if (static_cast<std::size_t>(length) < target.size()) {
+      target.resize(static_cast<std::size_t>(length));
+      return Utf8ToUtf16(target);
+    }
+    if (target.size() > 65536) break;
+    target.resize(target.size() * 2);  // the link may have been cut short
+  }
+  return Utf8ToUtf16(AbsoluteProgramName(Utf16ToUtf8(argv0)));
+}
+
+bool IsPathSeparator(char16_t c) {
+  return c == u'/';
+}
+
+}  // namespace platform::detail

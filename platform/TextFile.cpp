@@ -1,1 +1,161 @@
-// To be written.
+#include "platform/TextFile.h"
+
+#include <cstring>
+
+#include "platform/FileSystem.h"
+#include "platform/LegacyCodePage.h"
+#include "platform/Utf.h"
+
+// Decoding makes one pass over the bytes into an output sized once. Files of the host are mostly
+// ASCII numbers, so ASCII runs are widened here directly and only the other runs go to the legacy
+// code page's converter.
+
+namespace platform {
+namespace {
+
+bool StartsWith(std::string_view bytes, std::string_view mark) {
+  return bytes.size() >= mark.size() && bytes.compare(0, mark.size(), mark) == 0;
+}
+
+// The bytes before the first NUL: a NUL ends the text. In UTF-8 and in the legacy code pages
+// (whose trail bytes are never 0) a zero byte is always the character NUL.
+std::string_view BeforeNul(std::string_view bytes) {
+  const void* nul = std::memchr(bytes.data(), 0, bytes.size());
+  if (nul == nullptr) return bytes;
+  return bytes.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - bytes.data()));
+}
+
+void DecodeUtf16(std::u16string& out, std::string_view bytes, bool bigEndian) {
+  const std::size_t units = bytes.size() / 2;
+  out.resize(units + (bytes.size() % 2));
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const int high = bigEndian ? 0 : 1;
+  for (std::size_t i = 0; i < units; ++i) {
+    const char16_t c = static_cast<char16_t>(p[2 * i + high] << 8 | p[2 * i + 1 - high]);
+    if (c == 0) {
+      out.resize(i);
+      return;
+    }
+    out[i] = c;  // lone surrogates are kept as they stand
+  }
+  if (bytes.size() % 2 != 0) out[units] = 0xFFFD;  // an odd byte at the end
+}
+
+void DecodeLegacy(std::u16string& out, std::string_view bytes) {
+  // No legacy code page gives more than one code unit per byte (undecodable bytes give one
+  // U+FFFD each), so out is sized once; the converter's runs go through one reused scratch text.
+  const std::size_t n = bytes.size();
+  out.resize(n);
+  std::size_t w = 0;
+  std::u16string run;
+  std::size_t i = 0;
+  while (i < n) {
+    const std::size_t ascii = detail::AsciiPrefixLength(bytes.data() + i, n - i);
+    detail::WidenAscii(bytes.data() + i, ascii, out.data() + w);
+    w += ascii;
+    i += ascii;
+    if (i == n) break;
+    // A non-ASCII run reaches up to the first ASCII byte that follows another ASCII byte. A trail
+    // byte of a double-byte character may lie in the ASCII range (0x40 to 0x7E), but a byte below
+    // 0x80 always ends a character, so the place after it is a character boundary.
+    std::size_t end = i + 1;
+    while (end < n && !(static_cast<unsigned char>(bytes[end]) < 0x80 &&
+                        static_cast<unsigned char>(bytes[end - 1]) < 0x80)) {
+      ++end;
+    }
+    run.clear();
+    detail::AppendDecodedLegacy(run, bytes.substr(i, end - i));
+    if (w + run.size() > out.size()) out.resize(w + run.size() + (n - end));
+    std::memcpy(out.data() + w, run.data(), run.size() * sizeof(char16_t));
+    w += run.size();
+    i = end;
+  }
+  out.resize(w);
+}
+
+void EncodeLegacy(std::string& out, std::u16string_view text) {
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const std::size_t ascii = detail::AsciiPrefixLength(text.data() + i, n - i);
+    const std::size_t w = out.size();
+    out.resize(w + ascii);
+    detail::NarrowAscii(text.data() + i, ascii, out.data() + w);
+    i += ascii;
+    if (i == n) break;
+    // Every boundary between ASCII and other code units is a character boundary.
+    std::size_t end = i + 1;
+    while (end < n && text[end] >= 0x80) ++end;
+    detail::AppendEncodedLegacy(out, text.substr(i, end - i));
+    i = end;
+  }
+}
+
+}  // namespace
+
+LoadedText DecodeText(std::string_view bytes) {
+  LoadedText result;
+  try {
+    if (StartsWith(bytes, "\xEF\xBB\xBF")) {
+      result.encoding = TextEncoding::Utf8;
+      detail::AppendUtf8Decoded(result.text, BeforeNul(bytes.substr(3)));
+    } else if (StartsWith(bytes, "\xFF\xFE")) {
+      result.encoding = TextEncoding::Utf16LE;
+      DecodeUtf16(result.text, bytes.substr(2), false);
+    } else if (StartsWith(bytes, "\xFE\xFF")) {
+      result.encoding = TextEncoding::Utf16BE;
+      DecodeUtf16(result.text, bytes.substr(2), true);
+    } else {
+      DecodeLegacy(result.text, BeforeNul(bytes));
+    }
+  } catch (const std::exception&) {
+    result.text.clear();  // out of memory: an empty text rather than an escaping exception
+  }
+  return result;
+}
+
+std::optional<LoadedText> LoadText(const std::u16string& path) {
+  const std::optional<std::string> bytes = ReadWholeFile(path);
+  if (!bytes) return std::nullopt;
+  return DecodeText(*bytes);
+}
+
+std::optional<std::vector<std::u16string>> LoadLines(const std::u16string& path) {
+  const std::optional<LoadedText> loaded = LoadText(path);
+  if (!loaded) return std::nullopt;
+  try {
+    std::vector<std::u16string> lines;
+    ForEachLine(loaded->text, [&](std::u16string_view line) { lines.emplace_back(line); });
+    return lines;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::string EncodeLines(const std::u16string* lines, std::size_t count, SaveEncoding encoding) {
+  std::string out;
+  std::size_t estimate = 3;
+  for (std::size_t i = 0; i < count; ++i) estimate += lines[i].size() + 2;
+  out.reserve(estimate);
+  if (encoding == SaveEncoding::Utf8WithMark) out += "\xEF\xBB\xBF";
+  for (std::size_t i = 0; i < count; ++i) {
+    if (encoding == SaveEncoding::Utf8WithMark) {
+      detail::AppendUtf8Encoded(out, lines[i]);
+    } else {
+      EncodeLegacy(out, lines[i]);
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+bool SaveLines(const std::u16string& path, const std::u16string* lines, std::size_t count,
+               SaveEncoding encoding) {
+  try {
+    return WriteFileAtomically(path, EncodeLines(lines, count, encoding));
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace platform
