@@ -66,9 +66,3 @@ std::string U8(std::u16string_view s) {
 }
 
 }  // namespace test_support
-
-namespace std {
-void PrintTo(const u16string& s, ostream* os) {
-  *os << '"' << test_support::U8(s) << '"';
-}
-}  // namespace std

@@ -1,7 +1,7 @@
 #ifndef TESTS_UNIT_TESTSUPPORT_H
 #define TESTS_UNIT_TESTSUPPORT_H
 
-// Shared helpers of the unit tests: readable printing of UTF-16 texts, UTF-8 <-> UTF-16.
+// Shared helpers of the unit tests: UTF-8 <-> UTF-16.
 
 #include <ostream>
 #include <string>
@@ -16,9 +16,7 @@ std::string U8(std::u16string_view utf16);
 
 }  // namespace test_support
 
-namespace std {
-// GoogleTest prints std::u16string through this in failure messages.
-void PrintTo(const u16string& s, ostream* os);
-}  // namespace std
+// GoogleTest (1.11 on) prints std::u16string itself in failure messages, as u"..." with the
+// code units outside ASCII escaped; a PrintTo of our own would be ambiguous with its overload.
 
 #endif  // TESTS_UNIT_TESTSUPPORT_H
