@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/FileSystem.h"
 #include "tempfile/JwwGaibu.h"
 #include "tests/unit/JwwTestAccess.h"
 #include "tests/unit/TestSupport.h"
@@ -607,6 +608,36 @@ TEST_F(JwwOutputSaveTest, FailureReturnsFalseAndLeavesNoFile) {
   EXPECT_FALSE(g.SaveTempFile(u""));
 
   EXPECT_EQ(Sent(), Lines({u"0 0 1 1"}));
+}
+
+TEST_F(JwwOutputSaveTest, AFailedWriteDeletesTheHostsFile) {
+  // Whatever step of the writing fails, the host must not find its own input and carry it out.
+  struct Case {
+    platform::WriteStep step;
+    const char* name;
+  };
+  const Case cases[] = {{platform::WriteStep::Open, "open"},
+                        {platform::WriteStep::Write, "write"},
+                        {platform::WriteStep::Sync, "sync"},
+                        {platform::WriteStep::Close, "close"},
+                        {platform::WriteStep::Rename, "rename"}};
+  struct HookReset {
+    ~HookReset() { platform::SetWriteFaultHook({}); }
+  } reset;
+  g.S_Line(0, 0, 1, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(file_, "hp1 10 20\r\n0 0 5 5\r\n");
+    platform::SetWriteFaultHook([&c](platform::WriteStep s) { return s == c.step; });
+    EXPECT_FALSE(g.SaveTempFile(File()));
+    platform::SetWriteFaultHook({});
+    EXPECT_FALSE(fs::exists(file_));
+    // Nothing else is left in the folder either.
+    EXPECT_TRUE(fs::is_empty(dir_));
+  }
+  // The buffer is unchanged and a later save succeeds.
+  ASSERT_TRUE(g.SaveTempFile(File()));
+  EXPECT_EQ(Bytes(file_), "0 0 1 1\r\n");
 }
 
 }  // namespace
