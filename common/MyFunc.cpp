@@ -1,1 +1,426 @@
 #include "common/MyFunc.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <system_error>
+
+#include "platform/FileSystem.h"
+#include "platform/Keyboard.h"
+
+namespace MyFunc {
+
+namespace {
+
+bool IsDigit(char16_t c) {
+  return c >= u'0' && c <= u'9';
+}
+
+// The value of a hexadecimal digit, or -1.
+int HexDigit(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+// Widens a whole ASCII buffer unit by unit; a fixed length lets the compiler do it in a few
+// vector steps instead of a loop that stops at a varying end.
+template <std::size_t N>
+void Widen(const char (&from)[N], char16_t (&to)[N]) {
+  for (std::size_t i = 0; i < N; ++i) to[i] = static_cast<unsigned char>(from[i]);
+}
+
+// A length or index of a text as an Integer; texts never reach 2^31 code units in practice.
+int ToInt(std::size_t n) {
+  return n > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(n);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing a double
+
+// Room for the shortest and the fixed-precision scientific texts of a double, and for the general
+// form, whose longest text is "-d.ddddddddddddddE-324" (22 characters).
+constexpr std::size_t kFloatTextMax = 32;
+
+// The digits (at most 17) and the exponent of a positive double in to_chars' scientific form
+// "d[.ddd]e[+-]xx[x]" ending at last. Returns the number of digits.
+int ReadScientific(const char* text, const char* last, char* digits, int& exp10) {
+  // The exponent has two or three digits.
+  const char* e = last[-4] == 'e' ? last - 4 : last - 5;
+  int exponent = 0;
+  for (const char* q = e + 2; q != last; ++q) exponent = exponent * 10 + (*q - '0');
+  exp10 = e[1] == '-' ? -exponent : exponent;
+  digits[0] = text[0];
+  if (e == text + 1) return 1;
+  const int rest = static_cast<int>(e - (text + 2));
+  std::memcpy(digits + 1, text + 2, static_cast<std::size_t>(rest));
+  return 1 + rest;
+}
+
+// The digits of x (positive, finite) rounded to 15 significant digits, without trailing zeros;
+// returns their number and sets exp10 to the exponent of the first digit.
+//
+// The shortest text that reads back as x costs less than a fixed number of digits and settles
+// the rounding in most cases. For a normal double the gap to its neighbours is below a quarter of
+// a unit in the 15th digit, so a shortest text of at most 15 digits is itself the nearest
+// 15-digit number. A shortest text of 16 or 17 digits is the decimal of its length nearest to x,
+// so no midpoint of the 15th digit lies between it and x unless it is that midpoint ("5" as 16th
+// and last digit); for that case, and for subnormals with their wider gaps, the digits come from
+// to_chars with a fixed precision of 15 digits instead.
+int RoundedDigits(double x, char* digits, int& exp10) {
+  char sci[kFloatTextMax];
+  std::to_chars_result r = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific);
+  int n = ReadScientific(sci, r.ptr, digits, exp10);
+  if (x < DBL_MIN || (n == 16 && digits[15] == '5')) {
+    r = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific, 14);
+    n = ReadScientific(sci, r.ptr, digits, exp10);
+  } else if (n > 15) {
+    const bool up = digits[15] >= '5';
+    n = 15;
+    if (up) {
+      int i = 14;
+      while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+      if (i >= 0) {
+        ++digits[i];
+      } else {  // 999...9 carried into a new digit
+        digits[0] = '1';
+        n = 1;
+        ++exp10;
+      }
+    }
+  }
+  while (n > 1 && digits[n - 1] == '0') --n;
+  return n;
+}
+
+// Writes x in the general form into out; returns the number of code units written.
+std::size_t FormatFloat(double x, char16_t (&out)[kFloatTextMax]) {
+  char16_t* o = out;
+  if (std::isnan(x)) {
+    *o++ = u'N', *o++ = u'A', *o++ = u'N';
+    return 3;
+  }
+  if (std::signbit(x) && x != 0) *o++ = u'-';
+  if (std::isinf(x)) {
+    *o++ = u'I', *o++ = u'N', *o++ = u'F';
+    return static_cast<std::size_t>(o - out);
+  }
+  if (x == 0) {  // -0 as well
+    *o++ = u'0';
+    return 1;
+  }
+  char narrow[kFloatTextMax] = {};
+  int exp10 = 0;
+  const int n = RoundedDigits(std::fabs(x), narrow, exp10);
+  char16_t digits[kFloatTextMax];
+  Widen(narrow, digits);
+
+  // d: the exponent for which the digits read 0.d1d2... x 10^d.
+  const int d = exp10 + 1;
+  if (d >= -3 && d <= 15) {
+    if (d <= 0) {
+      *o++ = u'0', *o++ = u'.';
+      o = std::fill_n(o, -d, u'0');
+      o = std::copy_n(digits, n, o);
+    } else if (n <= d) {
+      o = std::copy_n(digits, n, o);
+      o = std::fill_n(o, d - n, u'0');
+    } else {
+      o = std::copy_n(digits, d, o);
+      *o++ = u'.';
+      o = std::copy_n(digits + d, n - d, o);
+    }
+  } else {
+    *o++ = digits[0];
+    if (n > 1) {
+      *o++ = u'.';
+      o = std::copy_n(digits + 1, n - 1, o);
+    }
+    *o++ = u'E';
+    int e = d - 1;
+    if (e < 0) *o++ = u'-', e = -e;
+    if (e >= 100) *o++ = static_cast<char16_t>(u'0' + e / 100);
+    if (e >= 10) *o++ = static_cast<char16_t>(u'0' + e / 10 % 10);
+    *o++ = static_cast<char16_t>(u'0' + e % 10);
+  }
+  return static_cast<std::size_t>(o - out);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading a double
+
+// Numbers up to this many characters (after blanks and sign) are narrowed into a stack buffer and
+// handed to from_chars as they stand.
+constexpr std::size_t kShortNumber = 96;
+
+// Significant digits handed to from_chars for a longer number. Every double and every midpoint
+// between two neighbouring doubles has at most 767 significant digits, so a mantissa cut after
+// more digits than that, with one nonzero digit standing in for a nonzero remainder, rounds
+// exactly as the whole mantissa does.
+constexpr std::size_t kMaxSignificant = 800;
+// Beyond this decimal exponent every nonzero mantissa of at most kMaxSignificant + 1 digits lies
+// far outside the range of a double.
+constexpr std::int64_t kExponentLimit = 100000;
+// A written exponent stops growing here: far beyond kExponentLimit and any possible position of
+// the decimal point, so that their sum still falls on the right side, and nothing overflows.
+constexpr std::int64_t kExponentSaturation = 100000000000000000;
+
+// The value of the ASCII number [first, last) in from_chars' form; 0 when from_chars does not
+// take all of it, or when the value lies beyond the range of a double or so close to 0 that
+// nothing of it is left.
+double ParseNumber(const char* first, const char* last) {
+  double value = 0;
+  const std::from_chars_result r = std::from_chars(first, last, value, std::chars_format::general);
+  if (r.ec != std::errc() || r.ptr != last) return 0;
+  return value;
+}
+
+// The value of an unsigned number [p, end) too long for the stack buffer, checked against the
+// grammar here and brought to its significant digits (cut as above) and a decimal exponent.
+double ParseLongNumber(bool negative, const char16_t* p, const char16_t* const end) {
+  char buf[1 + kMaxSignificant + 1 + 1 + 24];
+  char* const digits = buf + 1;
+  std::size_t kept = 0;
+  bool sticky = false;  // a nonzero digit beyond the kept ones
+  // The position of the decimal point relative to the first significant digit:
+  // value = 0.digits x 10^point.
+  std::int64_t point = 0;
+  std::size_t mantissaDigits = 0;
+  auto keep = [&](char16_t c) {
+    if (kept < kMaxSignificant) {
+      digits[kept++] = static_cast<char>(c);
+    } else if (c != u'0') {
+      sticky = true;
+    }
+  };
+  for (; p != end && IsDigit(*p); ++p, ++mantissaDigits) {
+    if (kept == 0 && *p == u'0') continue;
+    ++point;
+    keep(*p);
+  }
+  if (p != end && *p == u'.') {
+    for (++p; p != end && IsDigit(*p); ++p, ++mantissaDigits) {
+      if (kept == 0 && *p == u'0') {
+        --point;
+        continue;
+      }
+      keep(*p);
+    }
+  }
+  if (mantissaDigits == 0) return 0;
+  std::int64_t exponent = 0;
+  if (p != end && (*p == u'E' || *p == u'e')) {
+    ++p;
+    bool negativeExponent = false;
+    if (p != end && (*p == u'+' || *p == u'-')) negativeExponent = *p++ == u'-';
+    if (p == end || !IsDigit(*p)) return 0;
+    for (; p != end && IsDigit(*p); ++p) {
+      if (exponent < kExponentSaturation) exponent = exponent * 10 + (*p - u'0');
+    }
+    if (negativeExponent) exponent = -exponent;
+  }
+  if (p != end) return 0;  // anything after the number, a blank included
+
+  if (kept == 0) return negative ? -0.0 : 0.0;
+  if (sticky) digits[kept++] = '1';
+  // value = digits x 10^(point - kept + exponent).
+  const std::int64_t scale = point - static_cast<std::int64_t>(kept) + exponent;
+  if (scale > kExponentLimit || scale < -kExponentLimit) return 0;  // far beyond the range
+
+  char* first = digits;
+  if (negative) *--first = '-';
+  char* last = digits + kept;
+  if (scale != 0) {
+    *last++ = 'e';
+    last = std::to_chars(last, buf + sizeof buf, scale).ptr;
+  }
+  return ParseNumber(first, last);
+}
+
+}  // namespace
+
+int TextToInt(std::u16string_view s) {
+  std::size_t i = 0;
+  const std::size_t n = s.size();
+  while (i < n && s[i] == u' ') ++i;
+  bool negative = false;
+  if (i < n && (s[i] == u'+' || s[i] == u'-')) negative = s[i++] == u'-';
+  if (i == n) return 0;
+
+  bool hex = false;
+  if (s[i] == u'$' || s[i] == u'x' || s[i] == u'X') {
+    hex = true;
+    ++i;
+  } else if (s[i] == u'0' && i + 1 < n && (s[i + 1] == u'x' || s[i + 1] == u'X')) {
+    hex = true;
+    i += 2;
+  }
+  if (i == n) return 0;  // a sign or prefix with no digits
+
+  std::uint64_t value = 0;
+  if (hex) {
+    for (; i < n; ++i) {
+      const int v = HexDigit(s[i]);
+      if (v < 0) return 0;
+      value = value * 16 + static_cast<std::uint64_t>(v);
+      if (value > 0xFFFFFFFFu) return 0;
+    }
+    // Taken as 32-bit two's complement; a sign negates modulo 2^32.
+    std::uint32_t bits = static_cast<std::uint32_t>(value);
+    if (negative) bits = 0u - bits;
+    return static_cast<int>(bits);
+  }
+  const std::uint64_t limit = negative ? 2147483648u : 2147483647u;
+  for (; i < n; ++i) {
+    if (!IsDigit(s[i])) return 0;
+    value = value * 10 + static_cast<std::uint64_t>(s[i] - u'0');
+    if (value > limit) return 0;
+  }
+  const std::int64_t signedValue =
+      negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
+  return static_cast<int>(signedValue);
+}
+
+std::u16string IntToText(int n) {
+  std::u16string out;
+  AppendIntText(out, n);
+  return out;
+}
+
+void AppendIntText(std::u16string& out, int n) {
+  char buf[16] = {};
+  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, n);
+  char16_t wide[sizeof buf];
+  Widen(buf, wide);
+  out.append(wide, static_cast<std::size_t>(r.ptr - buf));
+}
+
+double TextToFloat(std::u16string_view s) {
+  const char16_t* p = s.data();
+  const char16_t* const end = p + s.size();
+  while (p != end && *p == u' ') ++p;
+  bool negative = false;
+  if (p != end && (*p == u'+' || *p == u'-')) negative = *p++ == u'-';
+  // Once the number is known to begin with a digit or a point (no second sign, no "inf" or
+  // "nan"), from_chars takes exactly the rest of the grammar: digits with an optional point and
+  // further digits, at least one of them, then an optional exponent, and reports where it stops.
+  if (p == end || !(IsDigit(*p) || *p == u'.')) return 0;
+  const std::size_t length = static_cast<std::size_t>(end - p);
+  if (length > kShortNumber) return ParseLongNumber(negative, p, end);
+
+  char buf[1 + kShortNumber];
+  buf[0] = '-';
+  char16_t units = 0;  // every code unit or'ed together: above 0x7F when any of them is
+  for (std::size_t i = 0; i < length; ++i) {
+    units |= p[i];
+    buf[1 + i] = static_cast<char>(p[i]);
+  }
+  if (units > 0x7F) return 0;
+  return ParseNumber(negative ? buf : buf + 1, buf + 1 + length);
+}
+
+std::u16string FloatToText(double x) {
+  char16_t text[kFloatTextMax];
+  return std::u16string(text, FormatFloat(x, text));
+}
+
+void AppendFloatText(std::u16string& out, double x) {
+  char16_t text[kFloatTextMax];
+  out.append(text, FormatFloat(x, text));
+}
+
+void RotatePoint(double x, double y, double cx, double cy, double angle, double& rx, double& ry) {
+  const long double t = static_cast<long double>(angle) * 0.017453292519943277778L;
+  const long double c = std::cos(t);
+  const long double sn = std::sin(t);
+  const long double dx = static_cast<long double>(x) - cx;
+  const long double dy = static_cast<long double>(y) - cy;
+  rx = static_cast<double>(cx + c * dx - sn * dy);
+  ry = static_cast<double>(cy + sn * dx + c * dy);
+}
+
+double PointDistance(double x1, double y1, double x2, double y2) {
+  const long double dx = static_cast<long double>(x2) - x1;
+  const long double dy = static_cast<long double>(y2) - y1;
+  return static_cast<double>(std::sqrt(dx * dx + dy * dy));
+}
+
+bool SamePoint(double x1, double y1, double x2, double y2) {
+  return std::fabs(x1 - x2) <= 1e-10 && std::fabs(y1 - y2) <= 1e-10;
+}
+
+int TextLength(std::u16string_view s) {
+  return ToInt(s.size());
+}
+
+std::u16string TextCharAt(std::u16string_view s, int i) {
+  if (i < 0 || static_cast<std::size_t>(i) >= s.size()) return std::u16string();
+  return std::u16string(1, s[static_cast<std::size_t>(i)]);
+}
+
+int TextPos(std::u16string_view sub, std::u16string_view s) {
+  if (sub.empty() || s.empty()) return -1;
+  const std::size_t at = s.find(sub);
+  return at == std::u16string_view::npos ? -1 : ToInt(at);
+}
+
+std::u16string TextFrom(std::u16string_view s, int i) {
+  const std::size_t from = i < 0 ? 0 : static_cast<std::size_t>(i);
+  if (from >= s.size()) return std::u16string();
+  return std::u16string(s.substr(from));
+}
+
+std::u16string TextMid(std::u16string_view s, int i, int n) {
+  const std::size_t from = i < 0 ? 0 : static_cast<std::size_t>(i);
+  if (n < 0 || from >= s.size()) return std::u16string();
+  return std::u16string(s.substr(from, static_cast<std::size_t>(n)));
+}
+
+std::u16string RemoveBlanks(std::u16string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  for (const char16_t c : s) {
+    if (c > u' ' && c != u'\u3000') out.push_back(c);
+  }
+  return out;
+}
+
+bool IsHalfWidth(std::u16string_view c) {
+  if (c.empty()) return false;
+  const char16_t u = c[0];
+  return (u >= 0x0020 && u <= 0x007E) || (u >= 0xFF61 && u <= 0xFF9F);
+}
+
+int SurrogateKind(std::u16string_view c) {
+  if (c.empty()) return 0;
+  const char16_t u = c[0];
+  if (u >= 0xD800 && u <= 0xDBFF) return 1;
+  if (u >= 0xDC00 && u <= 0xDFFF) return 2;
+  return 0;
+}
+
+bool FileFound(const std::u16string& name) {
+  return !name.empty() && platform::FileExists(name);
+}
+
+bool FileRemove(const std::u16string& name) {
+  return !name.empty() && platform::DeleteFile(name);
+}
+
+bool EscapePressed() {
+  return platform::EscapeKeyDown();
+}
+
+int MakeRGB(int r, int g, int b) {
+  const std::uint32_t v = static_cast<std::uint32_t>(r) + static_cast<std::uint32_t>(g) * 256u +
+                          static_cast<std::uint32_t>(b) * 65536u;
+  return static_cast<int>(v);  // modulo 2^32, as C++20 defines it
+}
+
+}  // namespace MyFunc
