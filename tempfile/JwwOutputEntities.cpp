@@ -43,7 +43,8 @@ bool RadiusTooSmall(double r) {
 void TJGdata::S_Mjs(int mjs, double mw, double mh, double md, int col, int mode) {
   if (mode == 1) col = ColCode(col);
   if (mjs < 0 || mjs > 10) {
-    mjs = CurMjs;
+    // The drawing's current kind; one outside 1 to 10 means the free size, as when reading.
+    mjs = (CurMjs >= 1 && CurMjs <= 10) ? CurMjs : 0;
     if (mjs == 0) {
       mw = CurMjsW;
       mh = CurMjsH;

@@ -115,6 +115,13 @@ TEST(JwwOutputEntitiesCommands, TextKind) {
          g.S_Mjs(11, 9, 9, 9, 9, 0);
        },
        {u"cn4"}},
+      {"kind 11 with a current kind outside 0 to 10 is the free size",
+       [](TJGdata& g) {
+         g.CurMjs = 15;
+         g.CurMjsW = 2.5;
+         g.S_Mjs(11, 9, 9, 9, 9, 0);
+       },
+       {u"cn0 2.5 2 0 1"}},
       {"reals compared exactly",
        [](TJGdata& g) {
          g.S_Mjs(0, 2, 2, 0, 1, 0);
