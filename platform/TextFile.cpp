@@ -1,5 +1,6 @@
 #include "platform/TextFile.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/FileSystem.h"
@@ -42,35 +43,46 @@ void DecodeUtf16(std::u16string& out, std::string_view bytes, bool bigEndian) {
 }
 
 void DecodeLegacy(std::u16string& out, std::string_view bytes) {
-  // No legacy code page gives more than one code unit per byte (undecodable bytes give one
-  // U+FFFD each), so out is sized once; the converter's runs go through one reused scratch text.
-  const std::size_t n = bytes.size();
-  out.resize(n);
-  std::size_t w = 0;
+  // ASCII is widened through a small buffer appended in pieces, so that the output is written
+  // once (no zero-filling of a sized string first); the converter's runs go through one reused
+  // scratch text. No legacy code page gives more than one code unit per byte.
+  constexpr std::size_t kChunk = 4096;
+  char16_t chunk[kChunk];
+  std::size_t used = 0;
   std::u16string run;
+  const char* const data = bytes.data();
+  const std::size_t n = bytes.size();
+  out.reserve(n);
   std::size_t i = 0;
   while (i < n) {
-    const std::size_t ascii = detail::AsciiPrefixLength(bytes.data() + i, n - i);
-    detail::WidenAscii(bytes.data() + i, ascii, out.data() + w);
-    w += ascii;
-    i += ascii;
+    for (;;) {
+      const std::size_t room = std::min(kChunk - used, n - i);
+      const std::size_t ascii = detail::WidenAsciiPrefix(data + i, room, chunk + used);
+      used += ascii;
+      i += ascii;
+      if (used == kChunk) {
+        out.append(chunk, used);
+        used = 0;
+      }
+      if (ascii < room || i == n) break;
+    }
     if (i == n) break;
     // A non-ASCII run reaches up to the first ASCII byte that follows another ASCII byte. A trail
     // byte of a double-byte character may lie in the ASCII range (0x40 to 0x7E), but a byte below
     // 0x80 always ends a character, so the place after it is a character boundary.
     std::size_t end = i + 1;
-    while (end < n && !(static_cast<unsigned char>(bytes[end]) < 0x80 &&
-                        static_cast<unsigned char>(bytes[end - 1]) < 0x80)) {
+    while (end < n && !(static_cast<unsigned char>(data[end]) < 0x80 &&
+                        static_cast<unsigned char>(data[end - 1]) < 0x80)) {
       ++end;
     }
+    out.append(chunk, used);
+    used = 0;
     run.clear();
     detail::AppendDecodedLegacy(run, bytes.substr(i, end - i));
-    if (w + run.size() > out.size()) out.resize(w + run.size() + (n - end));
-    std::memcpy(out.data() + w, run.data(), run.size() * sizeof(char16_t));
-    w += run.size();
+    out += run;
     i = end;
   }
-  out.resize(w);
+  out.append(chunk, used);
 }
 
 void EncodeLegacy(std::string& out, std::u16string_view text) {

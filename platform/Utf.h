@@ -44,6 +44,22 @@ inline std::size_t AsciiPrefixLength(const char16_t* p, std::size_t n) {
   return i;
 }
 
+// Widens the leading bytes of p[0..n) below 0x80 to out (room for n units) in one pass, eight
+// bytes at a time; returns how many there were.
+inline std::size_t WidenAsciiPrefix(const char* p, std::size_t n, char16_t* out) {
+  std::size_t i = 0;
+  for (; n - i >= 8; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    if (word & 0x8080808080808080u) break;
+    for (std::size_t k = 0; k < 8; ++k) out[i + k] = static_cast<unsigned char>(p[i + k]);
+  }
+  for (; i < n && static_cast<unsigned char>(p[i]) < 0x80; ++i) {
+    out[i] = static_cast<unsigned char>(p[i]);
+  }
+  return i;
+}
+
 // Widens the ASCII bytes p[0..n) to out[0..n).
 inline void WidenAscii(const char* p, std::size_t n, char16_t* out) {
   for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(p[i]);

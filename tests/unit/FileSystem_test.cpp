@@ -1,1 +1,276 @@
+#include "platform/FileSystem.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "tests/unit/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::WriteStep;
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A fresh folder for each test, removed afterwards; the fault hook is removed too.
+class FileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("k715_fs_") + info->test_suite_name() + "_" + info->name();
+    for (char& c : name) {
+      if (c == '/') c = '_';
+    }
+    dir_ = fs::temp_directory_path() / name;
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    platform::SetWriteFaultHook({});
+    std::error_code ignored;
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(dir_, ignored);
+  }
+
+  std::u16string Path(const char* name) const { return (dir_ / name).u16string(); }
+
+  // The names in the test's folder, to show that no temporary file was left behind.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // Whether a file can be created in folder despite its permissions (as root, or where the system
+  // does not enforce them); permission-based cases are skipped then.
+  static bool CanStillWrite(const fs::path& folder) {
+    const fs::path probe = folder / "probe";
+    { std::ofstream out(probe, std::ios::binary); }
+    std::error_code ignored;
+    const bool written = fs::exists(probe, ignored);
+    fs::remove(probe, ignored);
+    return written;
+  }
+
+  // A symbolic link at link to target; false where the system does not allow it.
+  static bool MakeSymlink(const fs::path& target, const fs::path& link) {
+    std::error_code error;
+    fs::create_symlink(target, link, error);
+    return !error;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(FileSystemTest, ReadWholeFileGivesTheExactBytes) {
+  const std::string bytes = std::string("a\0b\r\n\xFF", 6);
+  WriteBytes(dir_ / "f.bin", bytes);
+  EXPECT_EQ(platform::ReadWholeFile(Path("f.bin")), bytes);
+  WriteBytes(dir_ / "empty", "");
+  EXPECT_EQ(platform::ReadWholeFile(Path("empty")), std::string());
+}
+
+TEST_F(FileSystemTest, ReadWholeFileRefusesWhatIsNoReadableFile) {
+  EXPECT_EQ(platform::ReadWholeFile(Path("missing")), std::nullopt);
+  EXPECT_EQ(platform::ReadWholeFile(dir_.u16string()), std::nullopt);
+  EXPECT_EQ(platform::ReadWholeFile(u""), std::nullopt);
+  EXPECT_EQ(platform::ReadWholeFile(Path("missing/f.txt")), std::nullopt);
+}
+
+TEST_F(FileSystemTest, ReadWholeFileRefusesAnUnreadableFile) {
+  WriteBytes(dir_ / "secret", "x");
+  fs::permissions(dir_ / "secret", fs::perms::none);
+  if (std::ifstream(dir_ / "secret").is_open()) GTEST_SKIP() << "permissions do not stop reading";
+  EXPECT_EQ(platform::ReadWholeFile(Path("secret")), std::nullopt);
+}
+
+TEST_F(FileSystemTest, ReadWholeFileReadsAFileOfMoreThan100MB) {
+  const std::uintmax_t size = 101u * 1024 * 1024;
+  {
+    std::ofstream out(dir_ / "big", std::ios::binary);
+    out << "head";
+  }
+  fs::resize_file(dir_ / "big", size);
+  {
+    std::fstream out(dir_ / "big", std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(static_cast<std::streamoff>(size - 4));
+    out << "tail";
+  }
+  const std::optional<std::string> bytes = platform::ReadWholeFile(Path("big"));
+  ASSERT_TRUE(bytes.has_value());
+  ASSERT_EQ(bytes->size(), size);
+  EXPECT_EQ(bytes->substr(0, 4), "head");
+  EXPECT_EQ(bytes->substr(size - 4), "tail");
+  EXPECT_EQ((*bytes)[size / 2], '\0');
+}
+
+TEST_F(FileSystemTest, WriteFileAtomicallyCreatesAndReplaces) {
+  ASSERT_TRUE(platform::WriteFileAtomically(Path("JWC_TEMP.TXT"), "first\r\n"));
+  EXPECT_EQ(ReadBytes(dir_ / "JWC_TEMP.TXT"), "first\r\n");
+  ASSERT_TRUE(platform::WriteFileAtomically(Path("JWC_TEMP.TXT"), "hq\r\n"));
+  EXPECT_EQ(ReadBytes(dir_ / "JWC_TEMP.TXT"), "hq\r\n");
+  ASSERT_TRUE(platform::WriteFileAtomically(Path("JWC_TEMP.TXT"), ""));
+  EXPECT_EQ(ReadBytes(dir_ / "JWC_TEMP.TXT"), "");
+  EXPECT_EQ(Names(), std::vector<std::string>{"JWC_TEMP.TXT"});
+}
+
+TEST_F(FileSystemTest, WriteFileAtomicallyTakesJapaneseNames) {
+  const std::u16string name = test_support::U16("線色.dat");
+  ASSERT_TRUE(platform::WriteFileAtomically(dir_.u16string() + u"/" + name, "x"));
+  EXPECT_EQ(ReadBytes(dir_ / fs::path(name)), "x");
+  EXPECT_TRUE(platform::FileExists(dir_.u16string() + u"/" + name));
+}
+
+TEST_F(FileSystemTest, WriteFileAtomicallyFailsWithoutLeavingAnything) {
+  EXPECT_FALSE(platform::WriteFileAtomically(Path("missing/f.txt"), "x"));
+  EXPECT_FALSE(platform::WriteFileAtomically(u"", "x"));
+  fs::create_directory(dir_ / "folder");
+  EXPECT_FALSE(platform::WriteFileAtomically(Path("folder"), "x"));
+  EXPECT_TRUE(fs::is_directory(dir_ / "folder"));
+  EXPECT_EQ(Names(), std::vector<std::string>{"folder"});
+}
+
+TEST_F(FileSystemTest, WriteFileAtomicallyFailsInAReadOnlyFolder) {
+  WriteBytes(dir_ / "JWC_TEMP.TXT", "old");
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  if (CanStillWrite(dir_)) GTEST_SKIP() << "permissions do not stop writing";
+  EXPECT_FALSE(platform::WriteFileAtomically(Path("JWC_TEMP.TXT"), "new"));
+  EXPECT_EQ(ReadBytes(dir_ / "JWC_TEMP.TXT"), "old");
+  EXPECT_EQ(Names(), std::vector<std::string>{"JWC_TEMP.TXT"});
+}
+
+class WriteFaultTest : public FileSystemTest, public ::testing::WithParamInterface<WriteStep> {};
+
+// A failure at any step leaves the old contents in place and no temporary file behind.
+TEST_P(WriteFaultTest, FaultKeepsTheOldFile) {
+  const WriteStep failing = GetParam();
+  WriteBytes(dir_ / "JWC_TEMP.TXT", "old\r\n");
+  std::vector<WriteStep> asked;
+  platform::SetWriteFaultHook([&](WriteStep step) {
+    asked.push_back(step);
+    return step == failing;
+  });
+  EXPECT_FALSE(platform::WriteFileAtomically(Path("JWC_TEMP.TXT"), "new contents\r\n"));
+  // The failing step was reached, and nothing was renamed after an earlier failure.
+  EXPECT_NE(std::find(asked.begin(), asked.end(), failing), asked.end());
+  if (failing != WriteStep::Rename) {
+    EXPECT_EQ(std::find(asked.begin(), asked.end(), WriteStep::Rename), asked.end());
+  }
+  EXPECT_EQ(ReadBytes(dir_ / "JWC_TEMP.TXT"), "old\r\n");
+  EXPECT_EQ(Names(), std::vector<std::string>{"JWC_TEMP.TXT"});
+
+  // Without a fault the same write goes through.
+  platform::SetWriteFaultHook({});
+  EXPECT_TRUE(platform::WriteFileAtomically(Path("JWC_TEMP.TXT"), "new contents\r\n"));
+  EXPECT_EQ(ReadBytes(dir_ / "JWC_TEMP.TXT"), "new contents\r\n");
+}
+
+// When the target did not exist before, a failure leaves no file at all.
+TEST_P(WriteFaultTest, FaultCreatesNoFile) {
+  const WriteStep failing = GetParam();
+  platform::SetWriteFaultHook([&](WriteStep step) { return step == failing; });
+  EXPECT_FALSE(platform::WriteFileAtomically(Path("JWC_TEMP.TXT"), "x"));
+  EXPECT_EQ(Names(), std::vector<std::string>{});
+}
+
+const char* StepName(WriteStep step) {
+  switch (step) {
+    case WriteStep::Open:
+      return "Open";
+    case WriteStep::Write:
+      return "Write";
+    case WriteStep::Sync:
+      return "Sync";
+    case WriteStep::Close:
+      return "Close";
+    case WriteStep::Rename:
+      return "Rename";
+  }
+  return "Unknown";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStep, WriteFaultTest,
+                         ::testing::Values(WriteStep::Open, WriteStep::Write, WriteStep::Sync,
+                                           WriteStep::Close, WriteStep::Rename),
+                         [](const ::testing::TestParamInfo<WriteStep>& info) {
+                           return std::string(StepName(info.param));
+                         });
+
+TEST_F(FileSystemTest, WriteFileAtomicallyAsksTheStepsInOrder) {
+  std::vector<WriteStep> asked;
+  platform::SetWriteFaultHook([&](WriteStep step) {
+    asked.push_back(step);
+    return false;
+  });
+  EXPECT_TRUE(platform::WriteFileAtomically(Path("f"), "x"));
+  EXPECT_EQ(asked, (std::vector<WriteStep>{WriteStep::Open, WriteStep::Write, WriteStep::Sync,
+                                           WriteStep::Close, WriteStep::Rename}));
+}
+
+TEST_F(FileSystemTest, FileExists) {
+  WriteBytes(dir_ / "file", "x");
+  fs::create_directory(dir_ / "folder");
+  EXPECT_TRUE(platform::FileExists(Path("file")));
+  EXPECT_FALSE(platform::FileExists(Path("missing")));
+  EXPECT_FALSE(platform::FileExists(Path("folder")));
+  EXPECT_FALSE(platform::FileExists(u""));
+}
+
+TEST_F(FileSystemTest, FileExistsFollowsSymbolicLinks) {
+  WriteBytes(dir_ / "file", "x");
+  fs::create_directory(dir_ / "folder");
+  if (!MakeSymlink(dir_ / "file", dir_ / "to_file")) GTEST_SKIP() << "no symbolic links here";
+  ASSERT_TRUE(MakeSymlink(dir_ / "missing", dir_ / "dangling"));
+  ASSERT_TRUE(MakeSymlink(dir_ / "folder", dir_ / "to_folder"));
+  EXPECT_TRUE(platform::FileExists(Path("to_file")));
+  EXPECT_FALSE(platform::FileExists(Path("dangling")));
+  EXPECT_FALSE(platform::FileExists(Path("to_folder")));
+}
+
+TEST_F(FileSystemTest, DeleteFile) {
+  WriteBytes(dir_ / "file", "x");
+  fs::create_directory(dir_ / "folder");
+  EXPECT_TRUE(platform::DeleteFile(Path("file")));
+  EXPECT_FALSE(fs::exists(dir_ / "file"));
+  EXPECT_FALSE(platform::DeleteFile(Path("file")));
+  EXPECT_FALSE(platform::DeleteFile(Path("missing")));
+  EXPECT_FALSE(platform::DeleteFile(Path("missing/file")));
+  EXPECT_FALSE(platform::DeleteFile(Path("folder")));
+  EXPECT_TRUE(fs::is_directory(dir_ / "folder"));
+  EXPECT_FALSE(platform::DeleteFile(u""));
+}
+
+TEST_F(FileSystemTest, DeleteFileRemovesALinkNotItsTarget) {
+  WriteBytes(dir_ / "file", "x");
+  if (!MakeSymlink(dir_ / "file", dir_ / "link")) GTEST_SKIP() << "no symbolic links here";
+  EXPECT_TRUE(platform::DeleteFile(Path("link")));
+  EXPECT_FALSE(fs::is_symlink(dir_ / "link"));
+  EXPECT_EQ(ReadBytes(dir_ / "file"), "x");
+}
+
+TEST_F(FileSystemTest, DeleteFileRefusedInAReadOnlyFolder) {
+  WriteBytes(dir_ / "file", "x");
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  if (CanStillWrite(dir_)) GTEST_SKIP() << "permissions do not stop deleting";
+  EXPECT_FALSE(platform::DeleteFile(Path("file")));
+  EXPECT_TRUE(fs::exists(dir_ / "file"));
+}
+
+}  // namespace

@@ -1,1 +1,367 @@
+#include "platform/TextFile.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/FileSystem.h"
+#include "tests/unit/TestSupport.h"
+
+namespace {
+
+using platform::DecodeText;
+using platform::EncodeLines;
+using platform::LoadedText;
+using platform::SaveEncoding;
+using platform::TextEncoding;
+using test_support::U16;
+
+const std::filesystem::path kData = std::filesystem::path(K715_TEST_DATA) / "platform";
+
+std::vector<std::u16string> Lines(std::u16string_view text) {
+  std::vector<std::u16string> lines;
+  platform::ForEachLine(text, [&](std::u16string_view line) { lines.emplace_back(line); });
+  return lines;
+}
+
+std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Whether the legacy code page is 932 (always on POSIX; on Windows the system's ANSI code page).
+bool LegacyIs932() {
+  return DecodeText("\x82\xA0").text == u"\u3042";
+}
+
+// The lines of the sample model, whatever file it was decoded from.
+const std::vector<std::u16string>& SampleLines() {
+  static const std::vector<std::u16string> lines = {
+      U16("h# 線の作図"),    U16("file=C:\\図面\\表示ソ.jww"), u"hk 0", u"hzs 420 297",
+      U16("lgn 0 \"線色\""), U16("lyn 2 \"ＭＳ ゴシック\""),   u"",     u"hp1 10 20",
+      u"hp2- 110 20",        U16("ch 0 0 2 3 0 \"ｱｲ文字\""),
+  };
+  return lines;
+}
+
+void ExpectSample(const LoadedText& loaded) {
+  EXPECT_EQ(Lines(loaded.text), SampleLines());
+}
+
+struct SampleFile {
+  const char* name;
+  TextEncoding encoding;
+};
+
+class SampleTest : public ::testing::TestWithParam<SampleFile> {};
+
+TEST_P(SampleTest, EveryEncodingGivesTheSameLines) {
+  const SampleFile& sample = GetParam();
+  if (sample.encoding == TextEncoding::Legacy && !LegacyIs932()) {
+    GTEST_SKIP() << "the legacy code page is not 932";
+  }
+  const std::optional<LoadedText> loaded = platform::LoadText((kData / sample.name).u16string());
+  ASSERT_TRUE(loaded.has_value());
+  EXPECT_EQ(loaded->encoding, sample.encoding);
+  ExpectSample(*loaded);
+  const std::optional<std::vector<std::u16string>> lines =
+      platform::LoadLines((kData / sample.name).u16string());
+  ASSERT_TRUE(lines.has_value());
+  EXPECT_EQ(*lines, SampleLines());
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, SampleTest,
+                         ::testing::Values(SampleFile{"sample_utf8.txt", TextEncoding::Utf8},
+                                           SampleFile{"sample_utf16le.txt", TextEncoding::Utf16LE},
+                                           SampleFile{"sample_utf16be.txt", TextEncoding::Utf16BE},
+                                           SampleFile{"sample_cp932.txt", TextEncoding::Legacy}));
+
+TEST(LoadText, MissingFileAndFolderGiveNothing) {
+  EXPECT_FALSE(platform::LoadText((kData / "no_such_file.txt").u16string()).has_value());
+  EXPECT_FALSE(platform::LoadText(kData.u16string()).has_value());
+  EXPECT_FALSE(platform::LoadLines((kData / "no_such_file.txt").u16string()).has_value());
+  EXPECT_FALSE(platform::LoadText(u"").has_value());
+}
+
+struct DecodeCase {
+  const char* name;
+  std::string bytes;
+  TextEncoding encoding;
+  std::u16string text;
+};
+
+TEST(DecodeText, MarksAndMalformedInput) {
+  const std::u16string r = u"\uFFFD";
+  const DecodeCase cases[] = {
+      {"empty", "", TextEncoding::Legacy, u""},
+      {"mark only", "\xEF\xBB\xBF", TextEncoding::Utf8, u""},
+      {"utf-8", "\xEF\xBB\xBF\xE7\xB7\x9A a", TextEncoding::Utf8, u"\u7DDA a"},
+      {"utf-8 four bytes", "\xEF\xBB\xBF\xF0\x9F\x98\x80", TextEncoding::Utf8, u"\U0001F600"},
+      {"utf-8 stray continuation",
+       "\xEF\xBB\xBF"
+       "a\x80"
+       "b",
+       TextEncoding::Utf8, u"a" + r + u"b"},
+      {"utf-8 never a lead", "\xEF\xBB\xBF\xFF\xFE\xF5", TextEncoding::Utf8, r + r + r},
+      {"utf-8 overlong two bytes",
+       "\xEF\xBB\xBF\xC0\xAF"
+       "x",
+       TextEncoding::Utf8, r + r + u"x"},
+      {"utf-8 overlong three bytes", "\xEF\xBB\xBF\xE0\x80\xAF", TextEncoding::Utf8, r + r + r},
+      {"utf-8 surrogate",
+       "\xEF\xBB\xBF\xED\xA0\x80"
+       "x",
+       TextEncoding::Utf8, r + r + r + u"x"},
+      {"utf-8 above U+10FFFF", "\xEF\xBB\xBF\xF4\x90\x80\x80", TextEncoding::Utf8, r + r + r + r},
+      {"utf-8 cut short then ASCII",
+       "\xEF\xBB\xBF\xE7\xB7"
+       "A",
+       TextEncoding::Utf8, r + u"A"},
+      {"utf-8 cut at the end",
+       "\xEF\xBB\xBF"
+       "A\xF0\x9F\x98",
+       TextEncoding::Utf8, u"A" + r},
+      {"utf-8 lead after lead", "\xEF\xBB\xBF\xE7\xE7\xB7\x9A", TextEncoding::Utf8, r + u"\u7DDA"},
+      {"utf-16 le", std::string("\xFF\xFE\x41\x00\xDA\x7D", 6), TextEncoding::Utf16LE, u"A\u7DDA"},
+      {"utf-16 be", std::string("\xFE\xFF\x00\x41\x7D\xDA", 6), TextEncoding::Utf16BE, u"A\u7DDA"},
+      {"utf-16 le odd length", std::string("\xFF\xFE\x41\x00\x42", 5), TextEncoding::Utf16LE,
+       u"A" + r},
+      {"utf-16 be odd length", std::string("\xFE\xFF\x00\x41\x00", 5), TextEncoding::Utf16BE,
+       u"A" + r},
+      {"utf-16 lone surrogates kept", std::string("\xFF\xFE\x00\xD8\x41\x00\x00\xDC", 8),
+       TextEncoding::Utf16LE,
+       std::u16string(u"\xD800"
+                      u"A"
+                      u"\xDC00")},
+      {"utf-16 pair", std::string("\xFE\xFF\xD8\x3D\xDE\x00", 6), TextEncoding::Utf16BE,
+       u"\U0001F600"},
+      {"nul ends legacy", std::string("ab\0cd", 5), TextEncoding::Legacy, u"ab"},
+      {"nul ends utf-8",
+       std::string("\xEF\xBB\xBF"
+                   "ab\0cd",
+                   8),
+       TextEncoding::Utf8, u"ab"},
+      {"nul ends utf-16", std::string("\xFF\xFE\x41\x00\x00\x00\x42\x00", 8), TextEncoding::Utf16LE,
+       u"A"},
+      {"nul first", std::string("\0abc", 4), TextEncoding::Legacy, u""},
+      {"utf-32 mark reads as utf-16 ending at once", std::string("\xFF\xFE\x00\x00\x41\x00", 6),
+       TextEncoding::Utf16LE, u""},
+  };
+  for (const DecodeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LoadedText loaded = DecodeText(c.bytes);
+    EXPECT_EQ(loaded.encoding, c.encoding);
+    EXPECT_EQ(loaded.text, c.text);
+  }
+}
+
+// The ASCII fast path checks eight bytes at a time: a character outside ASCII at every position
+// around those words must come out in its place.
+TEST(DecodeText, NonAsciiAtEveryPositionOfTheFastPath) {
+  const std::string ascii = "abcdefghijklmnopqrstu";
+  for (std::size_t at = 0; at <= ascii.size(); ++at) {
+    SCOPED_TRACE(at);
+    const std::string utf8 = ascii.substr(0, at) + "\xE7\xB7\x9A" + ascii.substr(at);
+    EXPECT_EQ(DecodeText("\xEF\xBB\xBF" + utf8).text, U16(utf8));
+    if (LegacyIs932()) {
+      const std::string cp932 = ascii.substr(0, at) + "\x90\xFC" + ascii.substr(at);
+      EXPECT_EQ(DecodeText(cp932).text, U16(utf8));
+    }
+  }
+}
+
+// Long ASCII runs with one double-byte character at places around multiples of 4096 bytes.
+TEST(DecodeText, LongAsciiRunsAroundACharacter) {
+  if (!LegacyIs932()) GTEST_SKIP() << "the legacy code page is not 932";
+  const std::string ascii(3 * 4096 + 5, 'x');
+  for (const std::size_t at : {std::size_t{4095}, std::size_t{4096}, std::size_t{4097},
+                               std::size_t{8190}, std::size_t{8192}, ascii.size()}) {
+    SCOPED_TRACE(at);
+    const std::u16string wide(ascii.begin(), ascii.end());
+    const std::u16string expected = wide.substr(0, at) + u"\u7DDA" + wide.substr(at);
+    EXPECT_EQ(DecodeText(ascii.substr(0, at) + "\x90\xFC" + ascii.substr(at)).text, expected);
+  }
+}
+
+TEST(DecodeText, LegacyCodePage932) {
+  if (!LegacyIs932()) GTEST_SKIP() << "the legacy code page is not 932";
+  const std::u16string r = u"\uFFFD";
+  const DecodeCase cases[] = {
+      {"double-byte", "\x90\xFC\x90\x46", TextEncoding::Legacy, U16("線色")},
+      {"half-width katakana", "\xB1\xB2", TextEncoding::Legacy, U16("ｱｲ")},
+      {"trail bytes in the ASCII range", "\x95\x5C\x83\x5C\x90\x7D", TextEncoding::Legacy,
+       U16("表ソ図")},
+      {"full-width letters and blank", "\x82\x6C\x82\x72 \x83\x53", TextEncoding::Legacy,
+       U16("ＭＳ ゴ")},
+      {"cut inside a double-byte character", "a\x90", TextEncoding::Legacy, u"a" + r},
+      {"lead byte before a line end", "\x90\r\nb", TextEncoding::Legacy, r + u"\r\nb"},
+      {"lead byte before a blank", "\x81\x20x", TextEncoding::Legacy, r + u" x"},
+      {"bytes of no character", "\x80\xA0\xFD\xFE\xFF", TextEncoding::Legacy, r + r + r + r + r},
+      {"lead byte before nul", std::string("\x90\0\x90\xFC", 4), TextEncoding::Legacy, r},
+      {"a bad byte between good ones", "\x90\xFC\xFF\x90\x46", TextEncoding::Legacy,
+       U16("線") + r + U16("色")},
+  };
+  for (const DecodeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LoadedText loaded = DecodeText(c.bytes);
+    EXPECT_EQ(loaded.encoding, c.encoding);
+    EXPECT_EQ(loaded.text, c.text);
+  }
+}
+
+TEST(ForEachLine, LineEnds) {
+  struct Case {
+    std::u16string text;
+    std::vector<std::u16string> lines;
+  };
+  const Case cases[] = {
+      {u"", {}},
+      {u"a", {u"a"}},
+      {u"a\r\nb\r\n", {u"a", u"b"}},
+      {u"a\r\nb", {u"a", u"b"}},
+      {u"a\nb\n", {u"a", u"b"}},
+      {u"a\rb\r", {u"a", u"b"}},
+      {u"a\r\nb\nc\rd", {u"a", u"b", u"c", u"d"}},
+      {u"a\r\n\r\nb", {u"a", u"", u"b"}},
+      {u"a\n\rb", {u"a", u"", u"b"}},
+      {u"a\r\r\nb", {u"a", u"", u"b"}},
+      {u"\r\n", {u""}},
+      {u"\n\n", {u"", u""}},
+      {u"\r\n\r\nx", {u"", u"", u"x"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(test_support::U8(c.text));
+    EXPECT_EQ(Lines(c.text), c.lines);
+  }
+}
+
+TEST(ForEachLine, NulEndsTheTextBeforeSplitting) {
+  const LoadedText loaded = DecodeText(std::string("a\r\nb\0c\r\nd", 9));
+  EXPECT_EQ(Lines(loaded.text), (std::vector<std::u16string>{u"a", u"b"}));
+}
+
+struct EncodeCase {
+  const char* name;
+  std::vector<std::u16string> lines;
+  SaveEncoding encoding;
+  std::string bytes;
+};
+
+TEST(EncodeLines, ExactBytes) {
+  const EncodeCase cases[] = {
+      {"hq legacy", {u"hq"}, SaveEncoding::Legacy, "hq\r\n"},
+      {"hq utf-8", {u"hq"}, SaveEncoding::Utf8WithMark, "\xEF\xBB\xBFhq\r\n"},
+      {"no lines legacy", {}, SaveEncoding::Legacy, ""},
+      {"no lines utf-8", {}, SaveEncoding::Utf8WithMark, "\xEF\xBB\xBF"},
+      {"empty lines", {u"a", u"", u""}, SaveEncoding::Legacy, "a\r\n\r\n\r\n"},
+      {"line ending in a quote", {u"h# \"", u"x"}, SaveEncoding::Legacy, "h# \"\r\nx\r\n"},
+      {"utf-8 text",
+       {U16("線色"), U16("ｱｲ")},
+       SaveEncoding::Utf8WithMark,
+       "\xEF\xBB\xBF\xE7\xB7\x9A\xE8\x89\xB2\r\n\xEF\xBD\xB1\xEF\xBD\xB2\r\n"},
+      {"utf-8 pair",
+       {u"\U0001F600"},
+       SaveEncoding::Utf8WithMark,
+       "\xEF\xBB\xBF\xF0\x9F\x98\x80\r\n"},
+      {"utf-8 lone surrogates",
+       {std::u16string(u"a\xD800"
+                       u"b\xDC00")},
+       SaveEncoding::Utf8WithMark,
+       "\xEF\xBB\xBF"
+       "a\xEF\xBF\xBD"
+       "b\xEF\xBF\xBD\r\n"},
+  };
+  for (const EncodeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(EncodeLines(c.lines.data(), c.lines.size(), c.encoding), c.bytes);
+  }
+}
+
+TEST(EncodeLines, LegacyCodePage932) {
+  if (!LegacyIs932()) GTEST_SKIP() << "the legacy code page is not 932";
+  const EncodeCase cases[] = {
+      {"double-byte and katakana",
+       {U16("線色"), U16("ｱｲ")},
+       SaveEncoding::Legacy,
+       "\x90\xFC\x90\x46\r\n\xB1\xB2\r\n"},
+      {"trail bytes in the ASCII range",
+       {U16("表ソ図")},
+       SaveEncoding::Legacy,
+       "\x95\x5C\x83\x5C\x90\x7D\r\n"},
+      {"mixed",
+       {U16("lyn 2 \"ＭＳ ゴシック\"")},
+       SaveEncoding::Legacy,
+       "lyn 2 \"\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4E\"\r\n"},
+      {"not in the code page", {U16("aé😀b")}, SaveEncoding::Legacy, "a??b\r\n"},
+      {"lone high surrogate", {std::u16string(u"\xD800x")}, SaveEncoding::Legacy, "?x\r\n"},
+      {"lone low surrogate", {std::u16string(u"x\xDC00")}, SaveEncoding::Legacy, "x?\r\n"},
+      {"high surrogate at the end",
+       {std::u16string(u"\x7DDA\xD800")},
+       SaveEncoding::Legacy,
+       "\x90\xFC?\r\n"},
+      {"two high surrogates then a pair",
+       {std::u16string(u"\xD800\xD83D\xDE00")},
+       SaveEncoding::Legacy,
+       "??\r\n"},
+  };
+  for (const EncodeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(EncodeLines(c.lines.data(), c.lines.size(), c.encoding), c.bytes);
+  }
+}
+
+TEST(EncodeLines, SampleTextRoundTrips) {
+  const std::vector<std::u16string>& lines = SampleLines();
+  const std::string utf8 = EncodeLines(lines.data(), lines.size(), SaveEncoding::Utf8WithMark);
+  EXPECT_EQ(utf8, ReadBytes(kData / "sample_utf8.txt"));
+  ExpectSample(DecodeText(utf8));
+  if (LegacyIs932()) {
+    const std::string legacy = EncodeLines(lines.data(), lines.size(), SaveEncoding::Legacy);
+    EXPECT_EQ(legacy, ReadBytes(kData / "sample_cp932.txt"));
+    ExpectSample(DecodeText(legacy));
+  }
+}
+
+class SaveLinesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("k715_textfile_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    platform::SetWriteFaultHook({});
+    std::filesystem::remove_all(dir_);
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(SaveLinesTest, WritesTheEncodedLines) {
+  const std::vector<std::u16string>& lines = SampleLines();
+  const std::filesystem::path path = dir_ / "JWC_TEMP.TXT";
+  ASSERT_TRUE(platform::SaveLines(path.u16string(), lines.data(), lines.size(),
+                                  SaveEncoding::Utf8WithMark));
+  EXPECT_EQ(ReadBytes(path), ReadBytes(kData / "sample_utf8.txt"));
+  const std::optional<std::vector<std::u16string>> loaded = platform::LoadLines(path.u16string());
+  ASSERT_TRUE(loaded.has_value());
+  EXPECT_EQ(*loaded, lines);
+}
+
+TEST_F(SaveLinesTest, FailureKeepsTheOldFile) {
+  const std::filesystem::path path = dir_ / "JWC_TEMP.TXT";
+  { std::ofstream(path, std::ios::binary) << "old"; }
+  platform::SetWriteFaultHook(
+      [](platform::WriteStep step) { return step == platform::WriteStep::Write; });
+  const std::u16string line = u"hq";
+  EXPECT_FALSE(platform::SaveLines(path.u16string(), &line, 1, SaveEncoding::Legacy));
+  EXPECT_EQ(ReadBytes(path), "old");
+}
+
+}  // namespace
