@@ -738,7 +738,9 @@ TEST(JwwAddAccept, EachAdderAddsOneEntityOrLeavesNoTrace) {
       EXPECT_EQ(entry.yn, c.kind);
       EXPECT_EQ(entry.no, countBefore);
       for (int k = kEntLine; k <= kEntSldG; ++k) {
-        if (k != c.kind) EXPECT_EQ(CountOf(g, k), before[2 + 2 * (k - 1)]) << "kind " << k;
+        if (k != c.kind) {
+          EXPECT_EQ(CountOf(g, k), before[2 + 2 * (k - 1)]) << "kind " << k;
+        }
       }
     }
   }
