@@ -1,13 +1,18 @@
 #ifndef TEMPFILE_ENTITYGEOMETRY_H
 #define TEMPFILE_ENTITYGEOMETRY_H
 
-// Geometry tests and derived values shared by the output commands and the in-memory adders,
+// Defaults, geometry tests and derived values shared by the output commands, the reader and the
+// in-memory adders,
 // so that an entity that is written and one that is added are accepted and shaped alike.
 // Internal to the library.
 
 #include <string>
 
 namespace JwwGaibu::detail {
+
+// The working font after DataInit and S_Init, "<ＭＳ ゴシック>": full-width ＭＳ, a half-width
+// blank, katakana ゴシック.
+inline constexpr char16_t kDefaultFont[] = u"<\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF>";
 
 // Two points coincide when they differ by less than 1e-10 in x and in y.
 inline bool Coincide(double x1, double y1, double x2, double y2) {

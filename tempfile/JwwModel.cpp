@@ -9,11 +9,6 @@
 
 namespace JwwGaibu {
 
-namespace {
-// "<ＭＳ ゴシック>": full-width ＭＳ, a half-width blank, katakana ゴシック.
-constexpr char16_t kDefaultFont[] = u"<\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF>";
-}  // namespace
-
 TJGdata::TJGdata() {
   DataInit();
 }
@@ -37,7 +32,7 @@ void TJGdata::DataInit() {
   w_MjsD = 0.0;
   w_MjsC = 1;
   w_Mbs = 0;
-  w_Font = kDefaultFont;
+  w_Font = detail::kDefaultFont;
   w_Attr = 0;
   w_CrvNo = 0;
   w_CrvFl = false;

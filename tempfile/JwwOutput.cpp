@@ -25,9 +25,6 @@ namespace JwwGaibu {
 
 namespace {
 
-// "<ＭＳ ゴシック>": full-width ＭＳ, a half-width blank, katakana ゴシック.
-constexpr char16_t kDefaultFont[] = u"<\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF>";
-
 // The line written when nothing was buffered.
 constexpr char16_t kQuitLine[] = u"hq";
 
@@ -53,7 +50,7 @@ void TJGdata::S_Init() {
   w_MjsD = 0.0;
   w_MjsC = 1;
   w_Mbs = 0;
-  w_Font = kDefaultFont;
+  w_Font = detail::kDefaultFont;
   w_PtCol = 1;
   w_SlCol = 0;
 }
