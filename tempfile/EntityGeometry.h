@@ -2,8 +2,8 @@
 #define TEMPFILE_ENTITYGEOMETRY_H
 
 // Defaults, geometry tests and derived values shared by the output commands, the reader and the
-// in-memory adders,
-// so that an entity that is written and one that is added are accepted and shaped alike.
+// in-memory adders, so that an entity that is written and one that is added are accepted and
+// shaped alike.
 // Internal to the library.
 
 #include <string>
