@@ -10,6 +10,13 @@ constexpr bool IsDroppedKana(char16_t c) {
   return c >= 0xFF61 && c <= 0xFF9F;
 }
 
+// Whether c, met while splitting, needs more than being appended to the current token: the two
+// separators, the two characters that turn splitting off, and the dropped katakana.
+constexpr bool IsSpecialWhileSplitting(char16_t c) {
+  if (c < 0x80) return c == u' ' || c == u'\t' || c == u'"' || c == u'=';
+  return IsDroppedKana(c);
+}
+
 }  // namespace
 
 int LineTokenizer::Tokenize(std::u16string_view line) {
@@ -20,7 +27,6 @@ int LineTokenizer::Tokenize(std::u16string_view line) {
   const char16_t* p = line.data();
 
   int index = 0;
-  bool splitting = true;
   // The current token: either the run line[start, end) or, once a dropped character has broken
   // the run, scratch_ from scratchStart on.
   bool empty = true;
@@ -29,39 +35,51 @@ int LineTokenizer::Tokenize(std::u16string_view line) {
   std::size_t end = 0;
   std::size_t scratchStart = 0;
 
-  const auto append = [&](std::size_t i) {
+  // Appends the characters line[from, to) to the current token.
+  const auto append = [&](std::size_t from, std::size_t to) {
     if (empty) {
       empty = false;
       inScratch = false;
-      start = i;
-      end = i + 1;
+      start = from;
+      end = to;
     } else if (inScratch) {
-      scratch_.push_back(p[i]);
-    } else if (i == end) {
-      ++end;
+      scratch_.append(p + from, to - from);
+    } else if (from == end) {
+      end = to;
     } else {
       // First gap in this token: move it to the scratch buffer. Reserving the whole line's length
       // once per line keeps every earlier scratch token's view valid.
       if (scratch_.capacity() < n) scratch_.reserve(n);
       scratchStart = scratch_.size();
       scratch_.append(p + start, end - start);
-      scratch_.push_back(p[i]);
+      scratch_.append(p + from, to - from);
       inScratch = true;
     }
   };
   const auto current = [&]() -> std::u16string_view {
     if (empty) return {};
-    if (inScratch)
+    if (inScratch) {
       return std::u16string_view(scratch_.data() + scratchStart, scratch_.size() - scratchStart);
+    }
     return std::u16string_view(p + start, end - start);
   };
 
-  for (std::size_t i = 0; i < n; ++i) {
+  // While splitting: runs of ordinary characters are appended whole; the special ones are taken
+  // one at a time.
+  std::size_t i = 0;
+  bool splitting = true;
+  while (i < n && splitting) {
     const char16_t c = p[i];
-    if (splitting) {
-      if (c == u' ' || c == u'\t') {
-        // A separator ends a non-empty token; runs of separators count as one.
-        if (empty) continue;
+    if (!IsSpecialWhileSplitting(c)) {
+      std::size_t j = i + 1;
+      while (j < n && !IsSpecialWhileSplitting(p[j])) ++j;
+      append(i, j);
+      i = j;
+      continue;
+    }
+    if (c == u' ' || c == u'\t') {
+      // A separator ends a non-empty token; runs of separators count as one.
+      if (!empty) {
         tokens_[static_cast<std::size_t>(index)] = current();
         empty = true;
         if (index + 1 >= kMaxTokens) {
@@ -70,21 +88,25 @@ int LineTokenizer::Tokenize(std::u16string_view line) {
           return count_;
         }
         ++index;
-        continue;
       }
-      if (c == u'"') {
-        splitting = false;  // dropped; the rest of the line joins this token
-        continue;
-      }
-      if (c == u'=') {
-        splitting = false;  // kept; the rest of the line joins this token
-        append(i);
-        continue;
-      }
+    } else if (c == u'"') {
+      splitting = false;  // dropped; the rest of the line joins this token
+    } else if (c == u'=') {
+      append(i, i + 1);  // kept; the rest of the line joins this token
+      splitting = false;
     }
-    // Everything else is kept but the half-width katakana, with or without splitting. Code units
-    // of a surrogate pair are outside the narrow sets and so are both kept.
-    if (!IsDroppedKana(c)) append(i);
+    // A dropped katakana needs nothing.
+    ++i;
+  }
+
+  // Splitting off: everything but the half-width katakana joins the current token, TABs, blanks
+  // and quotes included. Code units of a surrogate pair are outside the narrow sets and so are
+  // both kept.
+  while (i < n) {
+    std::size_t j = i;
+    while (j < n && !IsDroppedKana(p[j])) ++j;
+    if (j > i) append(i, j);
+    i = j + 1;
   }
 
   tokens_[static_cast<std::size_t>(index)] = current();

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -114,10 +115,66 @@ TEST(JwwReadTokenizer, KeepsTheFirst400TokensOfALongerLine) {
   std::u16string exact;
   for (int i = 0; i < 400; ++i) exact += (i == 0 ? u"t" : u" t");
   EXPECT_EQ(t.Tokenize(exact), 400);
-  EXPECT_EQ(t.Tokenize(exact + u" "), 400);
+  const std::u16string trailing = exact + u" ";  // tokens point into the line: keep it alive
+  EXPECT_EQ(t.Tokenize(trailing), 400);
   EXPECT_EQ(U8(t.Token(399)), "t");
   EXPECT_EQ(t.Tokenize(u"a b"), 2);  // and the next line starts afresh
   EXPECT_EQ(Tokens(t), (std::vector<std::string>{"a", "b"}));
+}
+
+// The splitting rules taken literally, one character at a time, for comparison.
+std::vector<std::u16string> ReferenceTokens(std::u16string_view line) {
+  std::vector<std::u16string> tokens(1);
+  bool splitting = true;
+  for (const char16_t c : line) {
+    const bool narrow = (c >= 0x20 && c <= 0x7E) || (c >= 0xFF61 && c <= 0xFF9F);
+    if (!narrow) {
+      if (c == u'\t' && splitting) {
+        if (!tokens.back().empty()) tokens.emplace_back();
+      } else {
+        tokens.back() += c;
+      }
+    } else if (splitting && c == u'"') {
+      splitting = false;
+    } else if (splitting && c == u'=') {
+      tokens.back() += c;
+      splitting = false;
+    } else if (splitting && c == u' ') {
+      if (!tokens.back().empty()) tokens.emplace_back();
+    } else if (c <= 0xF8F1) {
+      tokens.back() += c;
+    }
+  }
+  if (tokens.size() == 1 && tokens[0].empty()) return {};
+  if (tokens.size() > static_cast<std::size_t>(kMaxTokens)) tokens.resize(kMaxTokens);
+  return tokens;
+}
+
+TEST(JwwReadTokenizer, AgreesWithTheCharacterRulesOnRandomLines) {
+  const char16_t alphabet[] = {u' ',   u'\t',  u'"',   u'=',   u'a',   u'b', u'1',
+                               0xFF71, 0xFF9F, 0x3000, 0xD83D, 0xDE00, 0x01, 0xF8F1};
+  std::mt19937 random(715);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(alphabet) - 1);
+  LineTokenizer t;
+  for (int round = 0; round < 20000; ++round) {
+    // Mostly short lines; every hundredth one long enough to pass the 400-token limit.
+    const std::size_t length = round % 100 == 0 ? 4000 : random() % 24;
+    std::u16string line;
+    for (std::size_t k = 0; k < length; ++k) {
+      // Long lines avoid the characters that end splitting, so that they keep their tokens.
+      char16_t c = alphabet[pick(random)];
+      if (length > 100 && (c == u'"' || c == u'=')) c = u' ';
+      line += c;
+    }
+    const std::vector<std::u16string> expected = ReferenceTokens(line);
+    ASSERT_EQ(t.Tokenize(line), static_cast<int>(expected.size())) << round;
+    std::vector<std::u16string> got;  // compared in UTF-16: lone surrogates must match too
+    for (int i = 0; i < t.Count(); ++i) got.emplace_back(t.Token(i));
+    ASSERT_EQ(got, expected) << round;
+    if (length > 100) {
+      EXPECT_EQ(t.Count(), kMaxTokens) << round;
+    }
+  }
 }
 
 // ---- The table of line forms ----
@@ -425,6 +482,17 @@ TEST_F(JwwReadTest, AttributeLinesEndAPolylineAndOthersDoNot) {
   }
 }
 
+TEST_F(JwwReadTest, TableLinesAfterDataFreeStayInBounds) {
+  g.DataFree();  // the tables are released: their lines find no entry to fill
+  Load({u"lg3 1", u"lgn a", u"ly2 1", u"lyn b", u"hp1 1 2", u"lc5", u"hrgb 1 2 3 4 5 6 7 8"});
+  EXPECT_TRUE(g.LGrpName.empty());
+  EXPECT_TRUE(g.LayStat.empty());
+  EXPECT_EQ(g.IPointN, 0);
+  EXPECT_EQ(g.CurLGrp, 3);
+  EXPECT_EQ(g.CurCol, 5);
+  EXPECT_EQ(g.RGB[8], 8);
+}
+
 // ---- Indicated points ----
 
 TEST_F(JwwReadTest, IndicatedPointsAndTheirMarks) {
@@ -437,11 +505,16 @@ TEST_F(JwwReadTest, IndicatedPointsAndTheirMarks) {
     int sta;
   };
   const std::vector<Expect> expected = {
-      {1, true, 10, 20, 0}, {2, true, 30, 40, 1}, {3, true, 1, 2, 2},
-      {4, true, 1, 2, 3},   {5, true, 1, 2, 4},   {6, false, 0, 0, 0},
-      {7, true, 1, 2, 0},   {8, true, 5, 6, 2},  // "ln" comes later in the list than "-" and
-                                                 // decides
-      {9, false, 0, 0, 0},                       // the "ln" cut leaves "9-": no number
+      {1, true, 10, 20, 0},
+      {2, true, 30, 40, 1},
+      {3, true, 1, 2, 2},
+      {4, true, 1, 2, 3},
+      {5, true, 1, 2, 4},
+      {6, false, 0, 0, 0},
+      {7, true, 1, 2, 0},
+      {8, true, 5, 6, 2},   // "ln" comes later in the list than "-" and
+                            // decides
+      {9, false, 0, 0, 0},  // the "ln" cut leaves "9-": no number
       {0, false, 0, 0, 0},
   };
   for (const Expect& e : expected) {
