@@ -14,8 +14,8 @@
 //              decimal or hexadecimal whole number (Integer fields); anything else reads as 0
 //   quoted  := a double quote turns splitting off and is dropped; an "=" turns it off and is kept.
 //              The rest of the line, blanks and quotes included, then joins the current token:
-//              this is how a text ("ch x1 y1 x2 y2 "text), a font name (cn"$name) and a drawing
-//              file ("file=C:\a b.jww") carry blanks.
+//              this is how blanks get into a text, a font name and a drawing file:
+//                ch 0 0 10 0 "two words      cn"$font name      file=C:\a b.jww
 //
 // Each line is matched against the table of line forms (LineForms.h) in its order; the first form
 // whose key and token count fit decides the line, and a line that fits none is ignored. Header
