@@ -39,6 +39,10 @@ namespace {
 // The Esc key is read at every index position that is a multiple of this.
 constexpr int kEscapePollStride = 100;
 
+// Up to this highest curve number (or up to the size of the index, if larger) the second pass of
+// S_EntAllp reads the Esc key once for every curve number, lines or not.
+constexpr int kExactPollLimit = 10000;
+
 // The record at position no of a kind's array, or nullptr when the position is not a valid one:
 // the arrays and counts are public, so a position is checked rather than trusted.
 template <class T>
@@ -378,18 +382,18 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
 
   // Second pass: one bracket per curve number that has lines, in ascending curve number, its
   // members in index order; the member after each is the next later line of the same curve.
-  // Esc is read once for every curve number from 1 to the highest. A gap of curve numbers without
-  // lines writes nothing between its polls, so when the numbering is sparse (the highest exceeds
-  // the number of index entries, as with a single line of curve 2000000000) each gap is read
-  // once instead of once per missing number: the abort happens at the same point of the output,
-  // and the pass stays bounded by the size of the index.
+  // Esc is read once for every curve number from 1 to the highest. Numbers without lines write
+  // nothing between their polls, so when the numbering is sparse (the highest curve number
+  // exceeds both the size of the index and kExactPollLimit, as with a single line of curve
+  // 2000000000) each run of such numbers is read once instead of once per number: an abort
+  // happens at the same point of the output, and the number of polls stays within the larger of
+  // the two bounds plus one per curve.
   if (!aborted && highest >= 1) {
-    // Members were collected in index order; a model read from the host's file usually has them
-    // in curve order already.
+    // Collected in index order; a model read from the host's file has them in curve order too.
     if (!std::is_sorted(members.begin(), members.end())) {
       std::sort(members.begin(), members.end());
     }
-    const bool pollEveryNumber = highest <= n;
+    const bool pollEveryNumber = highest <= std::max(n, kExactPollLimit);
     long long polledUpTo = 0;  // curve numbers 1 to polledUpTo have been read for Esc
     std::size_t k = 0;
     while (k < members.size()) {
