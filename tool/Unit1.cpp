@@ -1,1 +1,381 @@
-// The line tool form.
+// The line tool's form: start of a run, the settings file, the seven drawing modes and the
+// handlers of the line-attribute dialog.
+//
+// Settings file (k715.dat beside the executable), one value a line, UTF-8 with its mark:
+//   1 window left, 2 window top (IntToText), 3 LastPx, 4 LastPy (FloatToText), 5 col, 6 ltp,
+//   7 wid (IntToText), 8 the number of presets (written, never read), 9.. one preset a line.
+
+#include "tool/Unit1.h"
+
+#include "common/MyFunc.h"
+#include "platform/Process.h"
+#include "platform/TextFile.h"
+#include "tool/DialogLayout.h"
+
+using MyFunc::FloatToText;
+using MyFunc::IntToText;
+using MyFunc::TextFrom;
+using MyFunc::TextMid;
+using MyFunc::TextPos;
+using MyFunc::TextToFloat;
+using MyFunc::TextToInt;
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr char16_t kTempFileName[] = u"JWC_TEMP.TXT";
+
+void Place(platform::Control& control, const DialogLayout::ControlSpec& spec) {
+  control.SetBounds(spec.left, spec.top, spec.width, spec.height);
+  control.SetTabOrder(spec.tabOrder == DialogLayout::kNoTabOrder ? platform::kNoTabOrder
+                                                                 : spec.tabOrder);
+  control.SetCaption(std::u16string(spec.caption));
+}
+
+template <std::size_t N>
+void FillList(platform::ComboBox& box, const std::array<DialogLayout::ListRun, N>& runs) {
+  box.Items.Clear();
+  for (const DialogLayout::ListRun& run : runs) {
+    if (run.count == 0) {
+      box.Items.Add(std::u16string(run.text));
+      continue;
+    }
+    for (int k = 0; k < run.count; ++k) {
+      box.Items.Add(std::u16string(run.text) + IntToText(run.first + k));
+    }
+  }
+}
+
+}  // namespace
+
+RunContext RunContext::FromProcess() {
+  RunContext context;
+  context.executablePath = platform::ExecutablePath();
+  context.executableFolder = platform::ExecutableFolder();
+  const int n = platform::ParamCount();
+  for (int i = 1; i <= n; ++i) context.params.push_back(platform::ParamStr(i));
+  return context;
+}
+
+TForm1::TForm1(RunContext context)
+    : platform::Form(u"Form1"),
+      Panel1(*this, u"Panel1"),
+      Panel2(*this, u"Panel2"),
+      Label1(Panel1, u"Label1"),
+      Label2(Panel1, u"Label2"),
+      Label3(Panel1, u"Label3"),
+      ComboBox1(Panel1, u"ComboBox1"),
+      ComboBox2(Panel1, u"ComboBox2"),
+      ComboBox3(Panel1, u"ComboBox3"),
+      Button3(Panel1, u"Button3"),
+      Button4(Panel1, u"Button4"),
+      ListBox1(Panel1, u"ListBox1"),
+      Button1(Panel2, u"Button1"),
+      Button2(Panel2, u"Button2"),
+      context_(std::move(context)) {
+  LayOut();
+  OnShow = [this] { FormShow(); };
+  OnClose = [this] { FormClose(); };
+  Button1.OnClick = [this] { Button1Click(); };
+  Button2.OnClick = [this] { Button2Click(); };
+  Button3.OnClick = [this] { Button3Click(); };
+  Button4.OnClick = [this] { Button4Click(); };
+  ListBox1.OnClick = [this] { ListBox1Click(); };
+}
+
+void TForm1::LayOut() {
+  namespace L = DialogLayout;
+  SetCaption(std::u16string(L::kCaption));
+  SetBounds(L::kDefaultLeft, L::kDefaultTop, L::kClientWidth, L::kClientHeight);
+  SetBorder(platform::BorderStyle::Single);
+  SetIcons({.systemMenu = true, .minimize = true, .maximize = false});
+  SetColor(L::kMoneyGreen);
+  SetFont({std::u16string(L::kFontName), L::kFontHeight});
+
+  Place(Panel1, L::kPanel1);
+  Place(Panel2, L::kPanel2);
+  Panel1.SetColor(L::kMoneyGreen);
+  Panel2.SetColor(L::kMoneyGreen);
+  Place(Label1, L::kLabel1);
+  Place(Label2, L::kLabel2);
+  Place(Label3, L::kLabel3);
+  Place(ComboBox1, L::kComboBox1);
+  Place(ComboBox2, L::kComboBox2);
+  Place(ComboBox3, L::kComboBox3);
+  ComboBox1.SetStyle(platform::ComboStyle::DropDownList);
+  ComboBox2.SetStyle(platform::ComboStyle::DropDownList);
+  ComboBox3.SetStyle(platform::ComboStyle::DropDown);
+  for (platform::ComboBox* box : {&ComboBox1, &ComboBox2, &ComboBox3}) {
+    box->SetIme(platform::ImeMode::Off);
+  }
+  for (std::u16string_view item : L::kWidthList) ComboBox3.Items.Add(std::u16string(item));
+  Place(Button3, L::kButton3);
+  Place(Button4, L::kButton4);
+  Place(ListBox1, L::kListBox1);
+  Place(Button1, L::kButton1);
+  Place(Button2, L::kButton2);
+  Button1.SetDefault(true);
+  Button2.SetCancel(true);
+}
+
+std::u16string TForm1::ParamStr(int n) const {
+  if (n < 1 || n > ParamCount()) return u"";
+  return context_.params[static_cast<std::size_t>(n) - 1];
+}
+
+// ---- Settings file ----
+
+void TForm1::OpenDatFile() {
+  SetLeft(DialogLayout::kDefaultLeft);
+  SetTop(DialogLayout::kDefaultTop);
+  LastPx = 0.0;
+  LastPy = 0.0;
+  col = 0;
+  ltp = 0;
+  wid = -1;
+  ListBox1.Items.Clear();
+  if (!MyFunc::FileFound(DatFile)) return;
+  const auto lines = platform::LoadLines(DatFile);
+  if (!lines) return;
+  for (std::size_t i = 0; i < lines->size(); ++i) {
+    const std::u16string& line = (*lines)[i];
+    switch (i) {
+      case 0:
+        SetLeft(TextToInt(line));
+        break;
+      case 1:
+        SetTop(TextToInt(line));
+        break;
+      case 2:
+        LastPx = TextToFloat(line);
+        break;
+      case 3:
+        LastPy = TextToFloat(line);
+        break;
+      case 4:
+        col = TextToInt(line);
+        break;
+      case 5:
+        ltp = TextToInt(line);
+        break;
+      case 6:
+        wid = TextToInt(line);
+        break;
+      case 7:
+        break;  // the number of presets: every further line is one, whatever this says
+      default:
+        ListBox1.Items.Add(line);
+        break;
+    }
+  }
+}
+
+void TForm1::SaveDatFile() {
+  std::vector<std::u16string> lines{
+      IntToText(Left()), IntToText(Top()), FloatToText(LastPx), FloatToText(LastPy),
+      IntToText(col),    IntToText(ltp),   IntToText(wid),      IntToText(ListBox1.Items.Count()),
+  };
+  for (const std::u16string& preset : ListBox1.Items.All()) lines.push_back(preset);
+  // Written through a temporary file: when this fails, the old settings and presets stay.
+  platform::SaveLines(DatFile, lines.data(), lines.size(), platform::SaveEncoding::Utf8WithMark);
+}
+
+// ---- Showing and closing ----
+
+void TForm1::FormShow() {
+  if (ParamCount() >= 1) SetState(platform::WindowState::Minimized);
+  AppPath = context_.executableFolder;
+  DatFile = platform::ChangeFileExt(context_.executablePath, u".dat");
+  OpenDatFile();
+  JG = std::make_unique<JwwGaibu::TJGdata>();
+  JG->OpenTempFile(AppPath + kTempFileName);
+  JG->S_Init();
+  if (ParamCount() == 0) {
+    FillDialog();
+    return;
+  }
+
+  JG->S_LGrp(JG->CurLGrp);
+  JG->S_Lay(JG->CurLay);
+  JG->S_Col(col, 1);
+  JG->S_Ltp(ltp, 1);
+  JG->S_Wid(wid);
+
+  const std::u16string mode = ParamStr(1);
+  const double axis = JG->Jikukaku;
+  if (mode == u"/R0") {
+    DrawPointToPoint();
+  } else if (mode == u"/R1") {
+    DrawChain();
+  } else if (mode == u"/R2") {
+    DrawFromLast();
+  } else if (mode == u"/R3") {
+    DrawTyped();
+  } else if (mode == u"/R4") {
+    DrawAlong(axis);
+  } else if (mode == u"/R5") {
+    DrawAlong(axis + 90.0);
+  } else if (mode == u"/R6") {
+    DrawAlong(axis + TextToFloat(ParamStr(2)));
+  }
+  Close();
+}
+
+void TForm1::FormClose() {
+  if (ParamCount() >= 1 && JG) JG->SaveTempFile(AppPath + kTempFileName);
+  JG.reset();
+  SaveDatFile();
+}
+
+// ---- Modes ----
+
+namespace {
+
+// turn(u, v, angle): (u, v) turned about the origin.
+void Turn(double u, double v, double angle, double& x, double& y) {
+  MyFunc::RotatePoint(u, v, 0.0, 0.0, angle, x, y);
+}
+
+}  // namespace
+
+TForm1::Point TForm1::IndicatedPoint(int n) const {
+  const JwwGaibu::TJwwIndPoint& p = JG->IPoints[static_cast<std::size_t>(n)];
+  return {p.x, p.y};
+}
+
+void TForm1::DrawLine(Point from, Point to) {
+  JG->S_Line(from.x, from.y, to.x, to.y);
+}
+
+void TForm1::SetLast(Point p) {
+  LastPx = p.x;
+  LastPy = p.y;
+}
+
+void TForm1::DrawPointToPoint() {
+  DrawLine(IndicatedPoint(1), IndicatedPoint(2));
+  SetLast(IndicatedPoint(2));
+}
+
+void TForm1::DrawChain() {
+  for (int i = 1; i <= 98; ++i) {
+    if (!JG->IPoints[static_cast<std::size_t>(i) + 1].flg) break;
+    DrawLine(IndicatedPoint(i), IndicatedPoint(i + 1));
+    SetLast(IndicatedPoint(i + 1));
+  }
+}
+
+void TForm1::DrawFromLast() {
+  DrawLine({LastPx, LastPy}, IndicatedPoint(1));
+  SetLast(IndicatedPoint(1));
+}
+
+// A point is two parameters, x then y, along the drawing's axes. "@" in front of an x makes the
+// point relative (the start to Last, the end to the start); a lone "@" as the start's x stands
+// for Last and takes one parameter only.
+void TForm1::DrawTyped() {
+  std::u16string t[6];
+  for (int n = 2; n <= 5; ++n) t[n] = n <= ParamCount() ? ParamStr(n) : u"0.0";
+  if (t[2] == u"@") {
+    t[5] = t[4];
+    t[4] = t[3];
+  }
+  const double axis = JG->Jikukaku;
+  double dx = 0.0;
+  double dy = 0.0;
+
+  Point start;
+  if (!t[2].empty() && t[2][0] == u'@') {
+    start = {LastPx, LastPy};
+    t[2].erase(0, 1);
+  }
+  if (!t[2].empty()) {
+    Turn(TextToFloat(t[2]), TextToFloat(t[3]), axis, dx, dy);
+    start.x += dx;
+    start.y += dy;
+  }
+
+  Point end;
+  if (!t[4].empty() && t[4][0] == u'@') {
+    end = start;
+    t[4].erase(0, 1);
+  }
+  if (!t[4].empty()) {
+    Turn(TextToFloat(t[4]), TextToFloat(t[5]), axis, dx, dy);
+    end.x += dx;
+    end.y += dy;
+  }
+
+  if (MyFunc::SamePoint(start.x, start.y, end.x, end.y)) return;
+  SetLast(end);
+  DrawLine(start, end);
+}
+
+// The line through point 1 in direction dir (degrees), from the foot of the perpendicular from
+// point 2 to the foot of the perpendicular from point 3.
+void TForm1::DrawAlong(double dir) {
+  Point q[4];
+  for (int n = 1; n <= 3; ++n) {
+    const Point p = IndicatedPoint(n);
+    Turn(p.x, p.y, -dir, q[n].x, q[n].y);
+  }
+  Point start;
+  Point end;
+  Turn(q[2].x, q[1].y, dir, start.x, start.y);
+  Turn(q[3].x, q[1].y, dir, end.x, end.y);
+  DrawLine(start, end);
+  SetLast(end);
+}
+
+// ---- The dialog ----
+
+void TForm1::FillDialog() {
+  FillList(ComboBox1, DialogLayout::kColorList);
+  FillList(ComboBox2, DialogLayout::kLineTypeList);
+  ComboBox3.SetText(u"");
+  ComboBox1.SetItemIndex(col);
+  ComboBox2.SetItemIndex(ltp);
+  if (wid >= 0) ComboBox3.SetText(IntToText(wid));
+}
+
+// "C=", the colour index, " L=", the line-type index, " W=", the width text as it stands.
+std::u16string TForm1::PresetText() const {
+  return u"C=" + IntToText(ComboBox1.ItemIndex()) + u" L=" + IntToText(ComboBox2.ItemIndex()) +
+         u" W=" + ComboBox3.Text();
+}
+
+void TForm1::Button1Click() {
+  col = ComboBox1.ItemIndex();
+  ltp = ComboBox2.ItemIndex();
+  wid = ComboBox3.Text().empty() ? -1 : TextToInt(ComboBox3.Text());
+  Close();
+}
+
+void TForm1::Button2Click() {
+  Close();
+}
+
+void TForm1::Button3Click() {
+  ListBox1.Items.Add(PresetText());
+}
+
+void TForm1::Button4Click() {
+  if (ListBox1.Items.Count() > 0 && ListBox1.ItemIndex() >= 0) {
+    ListBox1.Items.Delete(ListBox1.ItemIndex());
+  }
+}
+
+// Reads a preset back: the number between "C=" and " L=", the number between " L=" and " W=",
+// and the text after " W=". A marker that is missing counts as position -1: the number in front
+// of it reads as 0 and the text after it begins at position 2 of the text searched.
+void TForm1::ListBox1Click() {
+  if (ListBox1.Items.Count() == 0 || ListBox1.ItemIndex() < 0) return;
+  std::u16string s = ListBox1.Items[ListBox1.ItemIndex()];
+  const int a = TextPos(u" L=", s);
+  ComboBox1.SetItemIndex(TextToInt(TextMid(s, 2, a - 2)));
+  s = TextFrom(s, a + 3);
+  const int c = TextPos(u" W=", s);
+  ComboBox2.SetItemIndex(TextToInt(TextMid(s, 0, c)));
+  ComboBox3.SetText(TextFrom(s, c + 3));
+}

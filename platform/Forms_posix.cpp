@@ -1,0 +1,50 @@
+// Finding the native back end on POSIX systems: the FLTK back end is a module of its own, loaded
+// with dlopen only when a form survives its show handler, so that the executable links neither
+// FLTK nor X11 and a mode run never pays for them. The module is looked for beside the executable
+// first, then where the build put it.
+
+#include <dlfcn.h>
+
+#include <string>
+
+#include "platform/Forms.h"
+#include "platform/FormsModule.h"
+#include "platform/Process.h"
+#include "platform/Utf.h"
+
+#ifndef K715_FORMS_MODULE_NAME
+#define K715_FORMS_MODULE_NAME ""
+#endif
+#ifndef K715_FORMS_MODULE_BUILD_PATH
+#define K715_FORMS_MODULE_BUILD_PATH ""
+#endif
+
+namespace platform {
+
+namespace {
+
+// The back end of the module at path, or nullptr. A loaded module stays loaded until the process
+// ends: FLTK keeps state that outlives the back end object.
+std::unique_ptr<FormsBackEnd> LoadModule(const std::string& path) {
+  if (path.empty()) return nullptr;
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) return nullptr;
+  void* entry = dlsym(handle, kFormsModuleEntry);
+  if (entry == nullptr) {
+    dlclose(handle);
+    return nullptr;
+  }
+  auto create = reinterpret_cast<FormsModuleEntry>(entry);
+  return std::unique_ptr<FormsBackEnd>(create());
+}
+
+}  // namespace
+
+std::unique_ptr<FormsBackEnd> OpenNativeBackEnd() {
+  const std::string name = K715_FORMS_MODULE_NAME;
+  if (name.empty()) return nullptr;
+  if (auto backEnd = LoadModule(detail::Utf16ToUtf8(ExecutableFolder()) + name)) return backEnd;
+  return LoadModule(K715_FORMS_MODULE_BUILD_PATH);
+}
+
+}  // namespace platform

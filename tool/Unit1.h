@@ -1,0 +1,100 @@
+#ifndef TOOL_UNIT1_H
+#define TOOL_UNIT1_H
+
+// TForm1, the line tool's one form. All its work happens in its two event handlers: FormShow
+// reads the settings file and the host's temp file and then either draws the lines of a mode
+// ("/R0" to "/R6") and closes at once, or stays open as the line-attribute dialog; FormClose
+// writes the lines back to the host (mode runs only) and saves the settings file.
+// The form owns its controls and, from showing to closing, the data object JG.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Forms.h"
+#include "tempfile/JwwGaibu.h"
+
+// Where a run takes place: the executable and the parameters it was given.
+struct RunContext {
+  std::u16string executablePath;
+  std::u16string executableFolder;     // ending in a path separator
+  std::vector<std::u16string> params;  // parameter 1 first
+
+  // The running process's own.
+  static RunContext FromProcess();
+};
+
+class TForm1 : public platform::Form {
+ public:
+  explicit TForm1(RunContext context);
+
+  // ---- Controls of the dialog ----
+  platform::Panel Panel1;
+  platform::Panel Panel2;
+  platform::Label Label1;
+  platform::Label Label2;
+  platform::Label Label3;
+  platform::ComboBox ComboBox1;  // colour list
+  platform::ComboBox ComboBox2;  // line-type list
+  platform::ComboBox ComboBox3;  // width list with an edit field
+  platform::Button Button3;      // register a preset
+  platform::Button Button4;      // delete a preset
+  platform::ListBox ListBox1;    // the presets
+  platform::Button Button1;      // OK
+  platform::Button Button2;      // Cancel
+
+  // ---- Fields ----
+  std::u16string AppPath;  // the executable's folder, ending in a separator
+  std::u16string DatFile;  // the settings file: the executable's path with ".dat"
+  std::unique_ptr<JwwGaibu::TJGdata> JG;
+  double LastPx = 0.0;  // end point of the last line drawn
+  double LastPy = 0.0;
+  int col = 0;   // index in the colour list (0: the drawing's current colour)
+  int ltp = 0;   // index in the line-type list (0: the drawing's current type)
+  int wid = -1;  // line width; -1: the drawing's current width
+
+  // Reads the settings file into the window position, LastPx/LastPy, col, ltp, wid and the
+  // presets; a missing or unreadable file leaves the values before reading.
+  void OpenDatFile();
+  // Writes the settings file from the window's (restored) position, the fields and the presets.
+  // A failed write leaves the old file as it was.
+  void SaveDatFile();
+
+  // ---- Event handlers ----
+  void FormShow();
+  void FormClose();
+  void Button1Click();   // OK
+  void Button2Click();   // Cancel
+  void Button3Click();   // register a preset
+  void Button4Click();   // delete the selected preset
+  void ListBox1Click();  // apply the selected preset
+
+ private:
+  struct Point {
+    double x = 0.0;
+    double y = 0.0;
+  };
+
+  int ParamCount() const { return static_cast<int>(context_.params.size()); }
+  std::u16string ParamStr(int n) const;
+
+  void LayOut();
+  void FillDialog();
+  std::u16string PresetText() const;
+
+  Point IndicatedPoint(int n) const;
+  void DrawLine(Point from, Point to);
+  void SetLast(Point p);
+  void DrawPointToPoint();     // /R0
+  void DrawChain();            // /R1
+  void DrawFromLast();         // /R2
+  void DrawTyped();            // /R3
+  void DrawAlong(double dir);  // /R4, /R5, /R6
+
+  RunContext context_;
+};
+
+// The program's one form, while it runs.
+extern TForm1* Form1;
+
+#endif  // TOOL_UNIT1_H
