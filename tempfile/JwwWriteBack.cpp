@@ -20,7 +20,8 @@
 //   lg CurLGrp, ly CurLay     last, in every case (after an Esc abort too)
 //
 // Every attribute command obeys the change rule, so it goes out only where its value differs from
-// the last one sent or its force flag is set; "z" lines go out before every entity that has them.
+// the last one sent or its force flag is set; "z" lines go out before every entity that has them,
+// and are taken back when the entity command refuses the entity (its attribute commands stay).
 // An Esc abort discards the whole buffer, what the caller had sent before included, and then
 // writes only the final layer group and layer.
 
@@ -101,6 +102,18 @@ void SendTextAttributes(TJGdata& g, const TJwwEntText& t, int a6, int a7) {
   g.S_Font(t.fo);
 }
 
+// Sends the "z" lines of an entity, then the entity command. "z" lines mark the next entity the
+// host reads, so when the command refuses the entity (degenerate geometry, blank text) they are
+// taken back: left in place they would mark whatever entity comes next.
+template <class Command>
+void SendEntity(TJGdata& g, int attr, Command&& command) {
+  const int mark = g.t_MemN;
+  g.S_Attr(attr);
+  const int afterAttr = g.t_MemN;
+  command();
+  if (g.t_MemN == afterAttr) g.t_MemN = mark;
+}
+
 // One member of a polyline: its curve number and its index position.
 struct CurveMember {
   int crv;
@@ -117,8 +130,7 @@ void TJGdata::PutEntLine(int no, int a1, int a2, int a3, int a4, int a5) {
   if (e == nullptr) return;
   SendGroupAndLayer(*this, e->att, a1, a2);
   SendColourTypeWidth(*this, e->att, a3, a4, a5);
-  S_Attr(e->att.Attr);
-  S_Line(e->x1, e->y1, e->x2, e->y2);
+  SendEntity(*this, e->att.Attr, [&] { S_Line(e->x1, e->y1, e->x2, e->y2); });
 }
 
 void TJGdata::PutEntLineP(int no, int next, int& openCrv, int a1, int a2, int a3, int a4, int a5) {
@@ -130,8 +142,7 @@ void TJGdata::PutEntLineP(int no, int next, int& openCrv, int a1, int a2, int a3
     S_PLineStart();
     openCrv = e->CrvNo;
   }
-  S_Attr(e->att.Attr);
-  S_Line(e->x1, e->y1, e->x2, e->y2);
+  SendEntity(*this, e->att.Attr, [&] { S_Line(e->x1, e->y1, e->x2, e->y2); });
 
   // The bracket stays open only when the following entry is a line of the open curve.
   bool goesOn = false;
@@ -153,8 +164,7 @@ void TJGdata::PutEntCirc(int no, int a1, int a2, int a3, int a4, int a5) {
   if (e == nullptr) return;
   SendGroupAndLayer(*this, e->att, a1, a2);
   SendColourTypeWidth(*this, e->att, a3, a4, a5);
-  S_Attr(e->att.Attr);
-  S_Circle(e->cx, e->cy, e->cr);
+  SendEntity(*this, e->att.Attr, [&] { S_Circle(e->cx, e->cy, e->cr); });
 }
 
 void TJGdata::PutEntArc(int no, int a1, int a2, int a3, int a4, int a5) {
@@ -162,8 +172,7 @@ void TJGdata::PutEntArc(int no, int a1, int a2, int a3, int a4, int a5) {
   if (e == nullptr) return;
   SendGroupAndLayer(*this, e->att, a1, a2);
   SendColourTypeWidth(*this, e->att, a3, a4, a5);
-  S_Attr(e->att.Attr);
-  S_Arc(e->cx, e->cy, e->cr, e->sa, e->ea, e->he, e->ka);
+  SendEntity(*this, e->att.Attr, [&] { S_Arc(e->cx, e->cy, e->cr, e->sa, e->ea, e->he, e->ka); });
 }
 
 void TJGdata::PutEntText(int no, int a1, int a2, int a6, int a7) {
@@ -171,8 +180,7 @@ void TJGdata::PutEntText(int no, int a1, int a2, int a6, int a7) {
   if (e == nullptr) return;
   SendGroupAndLayer(*this, e->att, a1, a2);
   SendTextAttributes(*this, *e, a6, a7);
-  S_Attr(e->att.Attr);
-  S_Text(e->no, e->x1, e->y1, e->x2, e->y2, e->st);
+  SendEntity(*this, e->att.Attr, [&] { S_Text(e->no, e->x1, e->y1, e->x2, e->y2, e->st); });
 }
 
 void TJGdata::PutEntPnt(int no, int a1, int a2, int a3, int a5) {
@@ -181,8 +189,7 @@ void TJGdata::PutEntPnt(int no, int a1, int a2, int a3, int a5) {
   SendGroupAndLayer(*this, e->att, a1, a2);
   S_PCol(Given(a3, e->att.Col), 0);
   S_Wid(Given(a5, e->att.Wid));
-  S_Attr(e->att.Attr);
-  S_Ten(e->px, e->py);
+  SendEntity(*this, e->att.Attr, [&] { S_Ten(e->px, e->py); });
 }
 
 void TJGdata::PutEntMark(int no, int a1, int a2, int a3, int a5) {
@@ -191,8 +198,7 @@ void TJGdata::PutEntMark(int no, int a1, int a2, int a3, int a5) {
   SendGroupAndLayer(*this, e->att, a1, a2);
   S_PCol(Given(a3, e->att.Col), 0);
   S_Wid(Given(a5, e->att.Wid));
-  S_Attr(e->att.Attr);
-  S_Mark(e->px, e->py, e->bai, e->ang, e->cod);
+  SendEntity(*this, e->att.Attr, [&] { S_Mark(e->px, e->py, e->bai, e->ang, e->cod); });
 }
 
 void TJGdata::PutEntDim(int no, int a1, int a2, int a3, int a4, int a5, int a6, int a7) {
@@ -203,9 +209,10 @@ void TJGdata::PutEntDim(int no, int a1, int a2, int a3, int a4, int a5, int a6, 
   SendGroupAndLayer(*this, e->att, a1, a2);
   SendColourTypeWidth(*this, e->lin.att, a3, a4, a5);
   SendTextAttributes(*this, e->txt, a6, a7);
-  S_Attr(e->att.Attr);
-  S_Dim(e->lin.x1, e->lin.y1, e->lin.x2, e->lin.y2, e->txt.x1, e->txt.y1, e->txt.x2, e->txt.y2,
-        e->txt.st);
+  SendEntity(*this, e->att.Attr, [&] {
+    S_Dim(e->lin.x1, e->lin.y1, e->lin.x2, e->lin.y2, e->txt.x1, e->txt.y1, e->txt.x2, e->txt.y2,
+          e->txt.st);
+  });
 }
 
 void TJGdata::PutEntSld2(int no, int a1, int a2, int a3, int a5, int a8) {
@@ -214,8 +221,7 @@ void TJGdata::PutEntSld2(int no, int a1, int a2, int a3, int a5, int a8) {
   SendGroupAndLayer(*this, e->att, a1, a2);
   SendSolidColour(*this, e->att, e->Color, a3, a8);
   S_Wid(Given(a5, e->att.Wid));
-  S_Attr(e->att.Attr);
-  S_Solid2(e->x1, e->y1, e->x2, e->y2);
+  SendEntity(*this, e->att.Attr, [&] { S_Solid2(e->x1, e->y1, e->x2, e->y2); });
 }
 
 void TJGdata::PutEntSld3(int no, int a1, int a2, int a3, int a8) {
@@ -223,8 +229,7 @@ void TJGdata::PutEntSld3(int no, int a1, int a2, int a3, int a8) {
   if (e == nullptr) return;
   SendGroupAndLayer(*this, e->att, a1, a2);
   SendSolidColour(*this, e->att, e->Color, a3, a8);
-  S_Attr(e->att.Attr);
-  S_Solid3(e->x1, e->y1, e->x2, e->y2, e->x3, e->y3);
+  SendEntity(*this, e->att.Attr, [&] { S_Solid3(e->x1, e->y1, e->x2, e->y2, e->x3, e->y3); });
 }
 
 void TJGdata::PutEntSld4(int no, int a1, int a2, int a3, int a8) {
@@ -232,8 +237,8 @@ void TJGdata::PutEntSld4(int no, int a1, int a2, int a3, int a8) {
   if (e == nullptr) return;
   SendGroupAndLayer(*this, e->att, a1, a2);
   SendSolidColour(*this, e->att, e->Color, a3, a8);
-  S_Attr(e->att.Attr);
-  S_Solid4(e->x1, e->y1, e->x2, e->y2, e->x3, e->y3, e->x4, e->y4);
+  SendEntity(*this, e->att.Attr,
+             [&] { S_Solid4(e->x1, e->y1, e->x2, e->y2, e->x3, e->y3, e->x4, e->y4); });
 }
 
 void TJGdata::PutEntSldC(int no, int a1, int a2, int a3, int a8) {
@@ -241,8 +246,8 @@ void TJGdata::PutEntSldC(int no, int a1, int a2, int a3, int a8) {
   if (e == nullptr) return;
   SendGroupAndLayer(*this, e->att, a1, a2);
   SendSolidColour(*this, e->att, e->Color, a3, a8);
-  S_Attr(e->att.Attr);
-  S_SolidC(e->cx, e->cy, e->cr, e->he, e->ka, e->sa, e->da, e->fl);
+  SendEntity(*this, e->att.Attr,
+             [&] { S_SolidC(e->cx, e->cy, e->cr, e->he, e->ka, e->sa, e->da, e->fl); });
 }
 
 void TJGdata::PutEntSldE(int no, int a1, int a2, int a3, int a5, int a8) {
@@ -251,8 +256,8 @@ void TJGdata::PutEntSldE(int no, int a1, int a2, int a3, int a5, int a8) {
   SendGroupAndLayer(*this, e->att, a1, a2);
   SendSolidColour(*this, e->att, e->Color, a3, a8);
   S_Wid(Given(a5, e->att.Wid));
-  S_Attr(e->att.Attr);
-  S_SolidD(e->cx, e->cy, e->cr, e->he, e->ka, e->sa, e->da, e->fl);
+  SendEntity(*this, e->att.Attr,
+             [&] { S_SolidD(e->cx, e->cy, e->cr, e->he, e->ka, e->sa, e->da, e->fl); });
 }
 
 void TJGdata::PutEntSldO(int no, int a1, int a2, int a3, int a8) {
@@ -260,8 +265,8 @@ void TJGdata::PutEntSldO(int no, int a1, int a2, int a3, int a8) {
   if (e == nullptr) return;
   SendGroupAndLayer(*this, e->att, a1, a2);
   SendSolidColour(*this, e->att, e->Color, a3, a8);
-  S_Attr(e->att.Attr);
-  S_SolidO(e->cx, e->cy, e->cr, e->he, e->ka, e->sa, e->da, e->ri);
+  SendEntity(*this, e->att.Attr,
+             [&] { S_SolidO(e->cx, e->cy, e->cr, e->he, e->ka, e->sa, e->da, e->ri); });
 }
 
 void TJGdata::PutEntSldG(int no, int a1, int a2, int a3, int a8) {
@@ -269,8 +274,8 @@ void TJGdata::PutEntSldG(int no, int a1, int a2, int a3, int a8) {
   if (e == nullptr) return;
   SendGroupAndLayer(*this, e->att, a1, a2);
   SendSolidColour(*this, e->att, e->Color, a3, a8);
-  S_Attr(e->att.Attr);
-  S_SolidG(e->cx, e->cy, e->cr, e->he, e->ka, e->sa, e->da, e->ri);
+  SendEntity(*this, e->att.Attr,
+             [&] { S_SolidG(e->cx, e->cy, e->cr, e->he, e->ka, e->sa, e->da, e->ri); });
 }
 
 void TJGdata::PutEnt(TJwwEntNo e, int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {

@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
-#include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -819,8 +820,67 @@ TEST_F(JwwWriteBackTest, RefusedEntitiesKeepTheirAttributeCommands) {
   t.st = u" \u3000 ";
   Add(g, kEntText, g.EntText, g.EntTextN, t);
   EntAll(g, kKeep);
-  EXPECT_EQ(Sent(g), (Lines{u"lg1", u"ly2", u"lc3", u"lt4", u"lw5", u"z1", u"lc6", u"cn3", u"cc1",
-                            u"cn\"$Font A", u"z2"}));
+  EXPECT_EQ(Sent(g), (Lines{u"lg1", u"ly2", u"lc3", u"lt4", u"lw5", u"lc6", u"cn3", u"cc1",
+                            u"cn\"$Font A"}));
+}
+
+// "z" lines mark the next entity the host reads: those of a refused entity are taken back, so
+// that they do not mark the entity after it.
+TEST_F(JwwWriteBackTest, RefusedEntitiesLeaveNoZLinesForTheNextEntity) {
+  struct Case {
+    const char* name;
+    void (*add)(TJGdata&);  // a refused entity with attribute bits 31
+    Lines want;             // what it leaves, before the circle that follows
+  };
+  const std::vector<Case> cases = {
+      {"zero-length line",
+       [](TJGdata& m) { AddLine(m, Att(1, 2, 3, 4, 5, 31), 0, 1, 1, 1, 1); },
+       {u"lg1", u"ly2", u"lc3", u"lt4", u"lw5"}},
+      {"circle of radius 0",
+       [](TJGdata& m) {
+         TJwwEntCircle c;
+         c.att = Att(1, 2, 3, 4, 5, 31);
+         Add(m, kEntCircle, m.EntCirc, m.EntCircN, c);
+       },
+       {u"lg1", u"ly2", u"lc3", u"lt4", u"lw5"}},
+      {"text without direction",
+       [](TJGdata& m) {
+         TJwwEntText t = CatalogText(3);
+         t.att.Attr = 31;
+         t.x2 = 0;
+         Add(m, kEntText, m.EntText, m.EntTextN, t);
+       },
+       {u"lg1", u"ly2", u"cn3", u"cc1", u"cn\"$Font A", u"lc3", u"lt4", u"lw5"}},
+      {"four-point solid whose third corner is the first",
+       [](TJGdata& m) {
+         TJwwEntSld4 s;
+         s.att = Att(1, 2, 3, 4, 5, 31);
+         s.x2 = 1;
+         s.x4 = 1;
+         s.y4 = 1;
+         Add(m, kEntSld4, m.EntSld4, m.EntSld4N, s);
+       },
+       {u"lg1", u"ly2", u"lc3", u"lt4", u"lw5"}},
+      {"circular solid of code 1",
+       [](TJGdata& m) {
+         TJwwEntSldC s = CatalogSldC(1);
+         s.att.Attr = 31;
+         Add(m, kEntSldC, m.EntSldC, m.EntSldCN, s);
+       },
+       {u"lg1", u"ly2", u"lc3", u"lt4", u"lw5"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TJGdata m;
+    m.WidF = true;
+    m.CurLGrp = 1;
+    m.CurLay = 2;
+    c.add(m);
+    AddCatalogCircle(m);
+    m.S_Init();
+    EntAll(m, kKeep);
+    EXPECT_EQ(Sent(m), Concat({c.want, {u"ci 1 2 3"}}));
+  }
 }
 
 // ---- The model stays as it was ----
@@ -1041,7 +1101,7 @@ TEST_F(JwwWriteBackTest, PolylineBrackets) {
       {"a refused member still gets its bracket", {{1, 4, 4, 4, 4, 0}}, {u"pl", u"#"}},
       {"a refused member inside a curve",
        {{1, 0, 0, 1, 0, 0}, {1, 1, 0, 1, 0, 1}, {1, 1, 0, 2, 0, 0}},
-       {u"pl", u"0 0 1 0", u"z1", u"1 0 2 0", u"#"}},
+       {u"pl", u"0 0 1 0", u"1 0 2 0", u"#"}},
       {"a curve whose members are all refused",
        {{1, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 0}, {2, 0, 0, 1, 0, 0}},
        {u"pl", u"#", u"pl", u"0 0 1 0", u"#"}},
@@ -1288,6 +1348,638 @@ TEST_F(JwwWriteBackTest, EscapeReaderIsUsedThroughMyFunc) {
   EscapeKey esc(1);
   EXPECT_TRUE(MyFunc::EscapePressed());
   EXPECT_EQ(esc.Calls(), 1);
+}
+
+// ---- A host's file, loaded and written back ----
+
+std::u16string DataFile(const char* name) {
+  return U16(std::string(K715_TEST_DATA) + "/" + name);
+}
+
+// The fixture holds every kind: lines, two curves read in file order and a third on another
+// layer, circle, arc, a standard and a free-size text, point, mark, dimension, block and the
+// seven solids.
+TEST(JwwWriteBackFile, HostsFileIsWrittenBackInIndexOrder) {
+  const Lines entities = {
+      u"lg2", u"ly3", u"lc5", u"lt2", u"lw20", u"z1", u"0 0 100 0",
+  };
+  const Lines others = {
+      u"ci 50 50 10",
+      u"ci 50 50 20 0 90 1 0",
+  };
+  const Lines texts = {
+      u"cn3",
+      u"cc2",
+      u"cn\"$MS Mincho",
+      u"ch 5 5 1 0 \"hello world",
+      u"cn0 2.5 2.5 0.5 7",
+      u"cv 5 10 0 1 \"vertical",
+      u"pn4",
+      u"pt 1 2",
+      u"pt 3 4 2 45 1",
+      u"lc6",
+      u"msg",
+      u"0 0 200 0",
+      u"cs 100 5 10 0 \"200",
+      u"lc10 16711680",
+      u"sl 0 0 10 0 10 10 0 10",
+      u"sl 0 0 10 0 5 5",
+      u"sl 0 0 5 5",
+      u"lc2",
+      u"sc 0 0 10 1 0 0 360 0",
+      u"se 0 0 10 1 0 0 360 100",
+      u"so 0 0 10 1 0 0 360 5",
+      u"sg 0 0 10 1 0 0 360 5",
+  };
+  {
+    SCOPED_TRACE("S_EntAll");
+    TJGdata g;
+    g.OpenTempFile(DataFile("writeback_model.txt"));
+    ASSERT_EQ(g.EntN, 21);
+    g.S_Init();
+    EntAll(g, kKeep);
+    EXPECT_EQ(Sent(g), Concat({{u"bz"},
+                               entities,
+                               {u"0 0 10 0", u"10 0 10 10"},
+                               others,
+                               {u"lc3", u"20 20 30 30"},
+                               texts,
+                               {u"ly4", u"40 40 50 50", u"50 50 60 60", u"ly3"}}));
+  }
+  {
+    SCOPED_TRACE("S_EntAllp");
+    TJGdata g;
+    g.OpenTempFile(DataFile("writeback_model.txt"));
+    g.S_Init();
+    EntAllp(g, kKeep);
+    EXPECT_EQ(Sent(g),
+              Concat({{u"bz"},
+                      entities,
+                      others,
+                      texts,
+                      {u"lc5", u"pl", u"0 0 10 0", u"10 0 10 10", u"#",              // curve 1
+                       u"lc3", u"pl", u"20 20 30 30", u"#",                          // curve 2
+                       u"ly4", u"lc2", u"pl", u"40 40 50 50", u"50 50 60 60", u"#",  // curve 3
+                       u"ly3"}}));
+  }
+}
+
+// ---- Round trip: load, write every entity back, save, load again ----
+
+// A temporary folder, removed with everything in it.
+class TempFolder {
+ public:
+  TempFolder() {
+    static std::atomic<unsigned> serial{0};
+    std::random_device rd;
+    dir_ = fs::temp_directory_path() /
+           ("JwwWriteBack_" + std::to_string(rd()) + "_" + std::to_string(serial++));
+    fs::create_directories(dir_);
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  fs::path Path(const char* name) const { return dir_ / name; }
+
+ private:
+  fs::path dir_;
+};
+
+// Writes a host's file of random entities of every kind, each behind the attribute lines the
+// host writes, in UTF-8 with its byte-order mark. Numbers have at most 15 significant digits; a
+// few entities are of the kinds the output commands refuse or normalise.
+class HostFileWriter {
+ public:
+  explicit HostFileWriter(unsigned seed) : rng_(seed) {}
+
+  std::string Generate() {
+    out_ = "\xEF\xBB\xBF";
+    if (Chance(50)) Put("bz");
+    Put("hk 0");
+    for (const char* key : {"hcw", "hch", "hcd"}) {
+      std::string line = key;
+      for (int k = 1; k <= 10; ++k) line += " " + Positive();
+      Put(line);
+    }
+    std::string hcc = "hcc";
+    for (int k = 1; k <= 10; ++k) hcc += " " + std::to_string(Int(0, 9));
+    Put(hcc);
+    const int count = Int(20, 60);
+    for (int i = 0; i < count; ++i) Entity();
+    return out_;
+  }
+
+ private:
+  int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+  bool Chance(int percent) { return Int(1, 100) <= percent; }
+  void Put(const std::string& line) { out_ += line + "\r\n"; }
+  static std::string Hex(int v) { return std::string(1, "0123456789ABCDEF"[v]); }
+
+  // A decimal of 1 to 15 significant digits, plain or with an exponent, never within 1e-10 of 0.
+  std::string Digits() {
+    const int k = Int(1, 15);
+    std::string d(1, static_cast<char>('1' + Int(0, 8)));
+    for (int i = 1; i < k; ++i) d += static_cast<char>('0' + Int(0, 9));
+    if (Chance(10)) {
+      return d.substr(0, 1) + (k > 1 ? "." + d.substr(1) : "") + "E" + std::to_string(Int(-9, 20));
+    }
+    const int p = Int(-3, 8);  // the value is 0.d times 10 to the power p
+    if (p <= 0) return "0." + std::string(static_cast<std::size_t>(-p), '0') + d;
+    if (p >= k) return d + std::string(static_cast<std::size_t>(p - k), '0');
+    return d.substr(0, static_cast<std::size_t>(p)) + "." + d.substr(static_cast<std::size_t>(p));
+  }
+  std::string Number() { return (Chance(40) ? "-" : "") + Digits(); }
+  std::string Positive() { return Digits(); }
+  std::string Numbers(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += (i ? " " : "") + Number();
+    return s;
+  }
+  int Colour() {
+    const int r = Int(0, 9);
+    if (r < 6) return Int(0, 9);
+    if (r < 9) return Int(101, 356);
+    return -1;
+  }
+  int Width() {
+    if (Chance(5)) return Chance(50) ? 40000 : -5;  // S_Wid writes these as 0
+    return Int(0, 100);
+  }
+  int LineType() {
+    const int r = Int(0, 2);
+    return r == 0 ? Int(1, 9) : (r == 1 ? Int(11, 19) : Int(31, 40));
+  }
+
+  // Layer group, layer, colour (solid colour for solids), line type and width.
+  void Attributes(bool solid) {
+    Put("lg" + Hex(Int(0, 15)));
+    Put("ly" + Hex(Int(0, 15)));
+    if (solid && Chance(50)) {
+      const int value = Chance(5) ? 20000000 : Int(0, 16777215);  // out of range: written as 0
+      Put("lc10 " + std::to_string(value));
+    } else {
+      int c = Chance(10) ? 10 : Colour();
+      if (solid && c == 10) c = 4;
+      Put("lc" + std::to_string(c));
+    }
+    Put("lt" + std::to_string(LineType()));
+    Put("lw" + std::to_string(Width()));
+  }
+  void TextAttributes() {
+    if (Chance(50)) {
+      Put("cn" + std::to_string(Int(1, 10)));
+    } else {
+      Put("cn0 " + Positive() + " " + Positive() + " " + Positive() + " " +
+          std::to_string(Colour()));
+    }
+    Put("cc" + std::to_string(Int(0, 8)));
+    static const char* const fonts[] = {"ＭＳ ゴシック", "MS Mincho", "Arial", "游明朝"};
+    if (Chance(70)) Put(std::string("cn\"$") + fonts[Int(0, 3)]);
+  }
+  std::string Text() {
+    static const char* const texts[] = {
+        "abc", "hello world", "日本語のテキスト", "say \"hi\"", "a=b", "  lead", "１２３"};
+    if (Chance(5)) return "  ";  // blank: refused
+    return texts[Int(0, 6)];
+  }
+  // The four numbers of a text line; both direction values 0 now and then (refused).
+  std::string TextNumbers() {
+    if (Chance(5)) return Numbers(2) + " 0 0";
+    return Numbers(4);
+  }
+  // "hhp" and "z" lines for the next entity.
+  void Picks() {
+    if (Chance(20)) Put("hhp" + std::to_string(Int(1, 99)));
+    if (Chance(30)) {
+      const int bits = Int(1, 31);
+      for (int b = 0; b < 5; ++b) {
+        if (bits & (1 << b)) Put("z" + std::to_string(b + 1));
+      }
+    }
+  }
+  std::string LineNumbers() {
+    if (Chance(5)) {  // zero length: refused
+      const std::string x = Number();
+      const std::string y = Number();
+      return x + " " + y + " " + x + " " + y;
+    }
+    return Numbers(4);
+  }
+
+  void Entity() {
+    switch (Int(0, 15)) {
+      case 0:
+        Attributes(false);
+        Picks();
+        Put(LineNumbers());
+        break;
+      case 1: {  // a polyline: members share the attributes set before "pl"
+        Attributes(false);
+        Put("pl");
+        const int members = Int(0, 4);
+        for (int m = 0; m < members; ++m) {
+          Picks();
+          Put(LineNumbers());
+        }
+        if (Chance(70)) Put("#");
+        break;
+      }
+      case 2:
+        Attributes(false);
+        Picks();
+        Put("ci " + Numbers(2) + " " + (Chance(5) ? "0" : Positive()));
+        break;
+      case 3:
+        Attributes(false);
+        Picks();
+        Put("ci " + Numbers(2) + " " + Positive() + " " + Numbers(2) + " " +
+            (Chance(5) ? "0" : Number()) + " " + Number());
+        break;
+      case 4: {
+        static const char* const keys[] = {"ch", "cv", "cs", "cr", "co",
+                                           "cp", "ct", "ck", "cz", "c2"};
+        Attributes(false);
+        TextAttributes();
+        Picks();
+        Put(std::string(keys[Int(0, 9)]) + " " + TextNumbers() + " \"" + Text());
+        break;
+      }
+      case 5:
+        Attributes(false);
+        Put("pn" + std::to_string(Colour()));
+        Picks();
+        Put("pt " + Numbers(2));
+        break;
+      case 6:
+        Attributes(false);
+        Put("pn" + std::to_string(Colour()));
+        Picks();
+        Put("pt " + Numbers(2) + " " + (Chance(5) ? "0" : Number()) + " " + Number() + " " +
+            std::to_string(Int(-9, 13)));
+        break;
+      case 7: {  // a dimension carries no "z" lines: the host puts them before the whole
+        Attributes(false);
+        TextAttributes();
+        Put("msg");
+        Put(Numbers(4));
+        std::string text = Text();
+        if (text == "  ") text = "100";
+        Put("cs " + Numbers(3) + " " + Positive() + " \"" + text);
+        break;
+      }
+      case 8:
+        Attributes(false);
+        Put("BL " + Numbers(2) + " block" + std::to_string(Int(1, 9)));
+        break;
+      case 9:
+      case 10:
+      case 11:
+        Attributes(true);
+        Picks();
+        Put("sl " + Numbers(2 * (Int(0, 2) + 2)));
+        break;
+      case 12: {
+        static const int codes[] = {-1, 0, 5, 100, 1};  // 1: refused
+        Attributes(true);
+        Picks();
+        Put("sc " + Numbers(2) + " " + Positive() + " " + (Chance(5) ? "0" : Number()) + " " +
+            Numbers(3) + " " + std::to_string(codes[Int(0, 4)]));
+        break;
+      }
+      case 13: {
+        static const int codes[] = {0, 100, 0, 100, 5};  // 5: refused by the "se" command
+        Attributes(true);
+        Picks();
+        Put("se " + Numbers(2) + " " + Positive() + " " + Number() + " " + Numbers(3) + " " +
+            std::to_string(codes[Int(0, 4)]));
+        break;
+      }
+      default: {
+        Attributes(true);
+        Picks();
+        const int r = Int(2, 1000);
+        const int ri = Chance(5) ? r : Int(1, r - 1);  // an inner radius of r: refused
+        Put(std::string(Chance(50) ? "so " : "sg ") + Numbers(2) + " " + std::to_string(r) + " " +
+            Number() + " " + Numbers(3) + " " + std::to_string(ri));
+        break;
+      }
+    }
+  }
+
+  std::mt19937 rng_;
+  std::string out_;
+};
+
+// One entity as the output carries it: the fields the writer sends for its kind, after the
+// normalisation of the commands; IPNo, the line type of kinds that send none, and the sizes of
+// standard text kinds (the header's table is not written back) are left out.
+struct Carried {
+  bool written = true;  // false: a block, or an entity the output commands refuse
+  bool line = false;
+  int crv = 0;
+  std::string fields;
+};
+
+bool Zero(double v) {
+  return v <= 1e-10 && v >= -1e-10;
+}
+
+bool Meet(double x1, double y1, double x2, double y2) {
+  return std::abs(x1 - x2) < 1e-10 && std::abs(y1 - y2) < 1e-10;
+}
+
+std::vector<Carried> CarriedEntities(const TJGdata& m) {
+  std::string f;
+  char buf[64];
+  const auto num = [&](double v) {
+    std::snprintf(buf, sizeof buf, " %a", v);
+    f += buf;
+  };
+  const auto whole = [&](int v) { f += " " + std::to_string(v); };
+  const auto width = [&](int w) { whole(w < 0 || w > 30000 ? 0 : w); };
+  const auto bits = [&](int a) { whole((a & 16) ? (a & 23) : (a & 15)); };
+  const auto group = [&](const TJwwEntAttr& a) {
+    whole(a.LGrp);
+    whole(a.Lay);
+  };
+  const auto solidColour = [&](const TJwwEntAttr& a, int color) {
+    whole(a.Col);
+    if (a.Col == 10) whole(color < 0 || color > 16777215 ? 0 : color);
+  };
+  const auto textSize = [&](const TJwwEntText& t) {
+    whole(t.cc);
+    whole(t.cn);
+    if (t.cn == 0) {
+      for (const double v : {t.mw, t.mh, t.md}) num(v);
+      whole(t.att.Col);
+    }
+  };
+  const auto visible = [](const std::u16string& s) { return !MyFunc::RemoveBlanks(s).empty(); };
+
+  std::vector<Carried> out;
+  for (int i = 0; i < m.EntN; ++i) {
+    const TJwwEntNo e = m.EntNo[static_cast<std::size_t>(i)];
+    const std::size_t no = static_cast<std::size_t>(e.no);
+    Carried c;
+    f = std::to_string(e.yn) + ":";
+    switch (e.yn) {
+      case kEntLine: {
+        const TJwwEntLine& r = m.EntLine[no];
+        group(r.att);
+        whole(r.att.Col);
+        whole(r.att.Ltp);
+        width(r.att.Wid);
+        bits(r.att.Attr);
+        for (const double v : {r.x1, r.y1, r.x2, r.y2}) num(v);
+        c.line = true;
+        c.crv = r.CrvNo;
+        c.written = !Meet(r.x1, r.y1, r.x2, r.y2);
+        break;
+      }
+      case kEntCircle: {
+        const TJwwEntCircle& r = m.EntCirc[no];
+        group(r.att);
+        whole(r.att.Col);
+        whole(r.att.Ltp);
+        width(r.att.Wid);
+        bits(r.att.Attr);
+        for (const double v : {r.cx, r.cy, r.cr}) num(v);
+        c.written = r.cr > 1e-10;
+        break;
+      }
+      case kEntArc: {
+        const TJwwEntArc& r = m.EntArc[no];
+        group(r.att);
+        whole(r.att.Col);
+        whole(r.att.Ltp);
+        width(r.att.Wid);
+        bits(r.att.Attr);
+        for (const double v : {r.cx, r.cy, r.cr, r.sa, r.ea, r.he, r.ka}) num(v);
+        c.written = r.cr > 1e-10 && !Zero(r.he);
+        break;
+      }
+      case kEntText: {
+        const TJwwEntText& r = m.EntText[no];
+        group(r.att);
+        bits(r.att.Attr);
+        whole(r.no);
+        textSize(r);
+        for (const double v : {r.x1, r.y1, r.x2, r.y2}) num(v);
+        f += "|" + U8(r.fo) + "|" + U8(r.st);
+        c.written = !(Zero(r.x2) && Zero(r.y2)) && visible(r.st);
+        break;
+      }
+      case kEntPnt: {
+        const TJwwEntPnt& r = m.EntPnt[no];
+        group(r.att);
+        whole(r.att.Col);
+        width(r.att.Wid);
+        bits(r.att.Attr);
+        num(r.px);
+        num(r.py);
+        break;
+      }
+      case kEntMark: {
+        const TJwwEntMark& r = m.EntMark[no];
+        group(r.att);
+        whole(r.att.Col);
+        width(r.att.Wid);
+        bits(r.att.Attr);
+        num(r.px);
+        num(r.py);
+        num(Zero(r.bai) ? 1.0 : r.bai);
+        num(r.ang);
+        whole(r.cod < -7 || r.cod > 11 ? -3 : r.cod);
+        break;
+      }
+      case kEntDim: {
+        const TJwwEntDim& r = m.EntDim[no];
+        group(r.att);
+        bits(r.att.Attr);
+        whole(r.lin.att.Col);
+        whole(r.lin.att.Ltp);
+        width(r.lin.att.Wid);
+        for (const double v : {r.lin.x1, r.lin.y1, r.lin.x2, r.lin.y2}) num(v);
+        whole(r.txt.no);
+        textSize(r.txt);
+        for (const double v : {r.txt.x1, r.txt.y1, r.txt.x2, r.txt.y2}) num(v);
+        f += "|" + U8(r.txt.fo) + "|" + U8(r.txt.st);
+        c.written = !Meet(r.lin.x1, r.lin.y1, r.lin.x2, r.lin.y2) &&
+                    !(Zero(r.txt.x2) && Zero(r.txt.y2)) && visible(r.txt.st);
+        break;
+      }
+      case kEntSld2: {
+        const TJwwEntSld2& r = m.EntSld2[no];
+        group(r.att);
+        solidColour(r.att, r.Color);
+        width(r.att.Wid);
+        bits(r.att.Attr);
+        for (const double v : {r.x1, r.y1, r.x2, r.y2}) num(v);
+        c.written = !Meet(r.x1, r.y1, r.x2, r.y2);
+        break;
+      }
+      case kEntSld3: {
+        const TJwwEntSld3& r = m.EntSld3[no];
+        group(r.att);
+        solidColour(r.att, r.Color);
+        bits(r.att.Attr);
+        for (const double v : {r.x1, r.y1, r.x2, r.y2, r.x3, r.y3}) num(v);
+        c.written = !Meet(r.x1, r.y1, r.x2, r.y2) && !Meet(r.x2, r.y2, r.x3, r.y3) &&
+                    !Meet(r.x3, r.y3, r.x1, r.y1);
+        break;
+      }
+      case kEntSld4: {
+        const TJwwEntSld4& r = m.EntSld4[no];
+        group(r.att);
+        solidColour(r.att, r.Color);
+        bits(r.att.Attr);
+        for (const double v : {r.x1, r.y1, r.x2, r.y2, r.x3, r.y3, r.x4, r.y4}) num(v);
+        break;  // the generated corners are distinct
+      }
+      case kEntSldC:
+      case kEntSldE: {
+        const TJwwEntSldC& r = (e.yn == kEntSldC ? m.EntSldC : m.EntSldE)[no];
+        group(r.att);
+        solidColour(r.att, r.Color);
+        if (e.yn == kEntSldE) width(r.att.Wid);
+        bits(r.att.Attr);
+        for (const double v : {r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da}) num(v);
+        whole(r.fl);
+        const bool code = e.yn == kEntSldC ? (r.fl == -1 || r.fl == 0 || r.fl == 5 || r.fl == 100)
+                                           : (r.fl == 0 || r.fl == 100);
+        c.written = r.cr > 1e-10 && !Zero(r.he) && code;
+        break;
+      }
+      case kEntSldO:
+      case kEntSldG: {
+        const TJwwEntSldD& r = (e.yn == kEntSldO ? m.EntSldO : m.EntSldG)[no];
+        group(r.att);
+        solidColour(r.att, r.Color);
+        bits(r.att.Attr);
+        for (const double v : {r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.ri}) num(v);
+        c.written = r.cr > 1e-10 && r.ri > 1e-10 && r.ri < r.cr - 1e-10 && !Zero(r.he);
+        break;
+      }
+      default:
+        c.written = false;  // blocks
+        break;
+    }
+    c.fields = f;
+    out.push_back(c);
+  }
+  return out;
+}
+
+// What a load of the written file must hold: with polylines, every entity but the members first
+// and then the curves in ascending number, renumbered from 1 (a curve whose members were all
+// refused still has its bracket and so its number); without, every line in place and in no curve.
+std::vector<std::string> Expected(const std::vector<Carried>& first, bool polylines) {
+  std::vector<std::string> out;
+  const auto item = [](const Carried& c, int crv) {
+    return c.fields + (c.line ? " crv " + std::to_string(crv) : "");
+  };
+  for (const Carried& c : first) {
+    if (c.written && !(polylines && c.line && c.crv >= 1)) out.push_back(item(c, 0));
+  }
+  if (!polylines) return out;
+  std::vector<int> curves;
+  for (const Carried& c : first) {
+    if (c.line && c.crv >= 1) curves.push_back(c.crv);
+  }
+  std::sort(curves.begin(), curves.end());
+  curves.erase(std::unique(curves.begin(), curves.end()), curves.end());
+  for (std::size_t k = 0; k < curves.size(); ++k) {
+    for (const Carried& c : first) {
+      if (c.line && c.crv == curves[k] && c.written) {
+        out.push_back(item(c, static_cast<int>(k) + 1));
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> Loaded(const std::vector<Carried>& second) {
+  std::vector<std::string> out;
+  for (const Carried& c : second)
+    out.push_back(c.fields + (c.line ? " crv " + std::to_string(c.crv) : ""));
+  return out;
+}
+
+void RoundTrip(const std::u16string& input, const TempFolder& folder, bool polylines) {
+  TJGdata first;
+  first.OpenTempFile(input);
+  ASSERT_GT(first.EntN, 0);
+  const std::string before = Dump(first);
+  first.S_Init();
+  polylines ? EntAllp(first, kKeep) : EntAll(first, kKeep);
+  EXPECT_EQ(Dump(first), before);
+  const std::u16string output = folder.Path("JWC_TEMP.TXT").u16string();
+  ASSERT_TRUE(first.SaveTempFile(output));
+
+  TJGdata second;
+  second.OpenTempFile(output);
+  EXPECT_EQ(second.Zusun, first.Zusun);
+  EXPECT_EQ(second.MojiCode, first.MojiCode);
+  EXPECT_EQ(second.EntBlkN, 0);
+  const std::vector<std::string> got = Loaded(CarriedEntities(second));
+  const std::vector<std::string> want = Expected(CarriedEntities(first), polylines);
+  EXPECT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size() && i < want.size(); ++i) {
+    if (got[i] != want[i]) {
+      ADD_FAILURE() << "entity " << i << "\n  loaded:   " << got[i] << "\n  expected: " << want[i];
+      break;
+    }
+  }
+}
+
+TEST(JwwWriteBackRoundTrip, HostsFileComesBack) {
+  TempFolder folder;
+  for (const bool polylines : {false, true}) {
+    SCOPED_TRACE(polylines ? "S_EntAllp" : "S_EntAll");
+    RoundTrip(DataFile("writeback_model.txt"), folder, polylines);
+  }
+}
+
+TEST(JwwWriteBackRoundTrip, GeneratedModelsComeBack) {
+  TempFolder folder;
+  const fs::path input = folder.Path("input.txt");
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    HostFileWriter writer(seed);
+    {
+      std::ofstream out(input, std::ios::binary);
+      out << writer.Generate();
+    }
+    for (const bool polylines : {false, true}) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + (polylines ? " S_EntAllp" : " S_EntAll"));
+      RoundTrip(input.u16string(), folder, polylines);
+    }
+  }
+}
+
+// Beyond 15 significant digits a number comes back rounded to 15.
+TEST(JwwWriteBackRoundTrip, LongNumbersComeBackRoundedTo15Digits) {
+  TempFolder folder;
+  const fs::path input = folder.Path("input.txt");
+  {
+    std::ofstream out(input, std::ios::binary);
+    out << "lw1\r\n0.12345678901234567 1 2 3\r\n";
+  }
+  TJGdata first;
+  first.OpenTempFile(input.u16string());
+  ASSERT_EQ(first.EntLineN, 1);
+  first.S_Init();
+  EntAll(first, kKeep);
+  const std::u16string output = folder.Path("JWC_TEMP.TXT").u16string();
+  ASSERT_TRUE(first.SaveTempFile(output));
+  TJGdata second;
+  second.OpenTempFile(output);
+  ASSERT_EQ(second.EntLineN, 1);
+  EXPECT_EQ(second.EntLine[0].x1, MyFunc::TextToFloat(u"0.123456789012346"));
+  EXPECT_NE(second.EntLine[0].x1, first.EntLine[0].x1);
+  EXPECT_EQ(second.EntLine[0].y2, 3.0);
 }
 
 }  // namespace
