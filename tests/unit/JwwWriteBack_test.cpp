@@ -1360,6 +1360,7 @@ std::u16string DataFile(const char* name) {
 // layer, circle, arc, a standard and a free-size text, point, mark, dimension, block and the
 // seven solids.
 TEST(JwwWriteBackFile, HostsFileIsWrittenBackInIndexOrder) {
+  EscapeKey esc;  // never down
   const Lines entities = {
       u"lg2", u"ly3", u"lc5", u"lt2", u"lw20", u"z1", u"0 0 100 0",
   };
@@ -1909,6 +1910,7 @@ std::vector<std::string> Loaded(const std::vector<Carried>& second) {
 }
 
 void RoundTrip(const std::u16string& input, const TempFolder& folder, bool polylines) {
+  EscapeKey esc;  // never down
   TJGdata first;
   first.OpenTempFile(input);
   ASSERT_GT(first.EntN, 0);
@@ -1961,6 +1963,7 @@ TEST(JwwWriteBackRoundTrip, GeneratedModelsComeBack) {
 
 // Beyond 15 significant digits a number comes back rounded to 15.
 TEST(JwwWriteBackRoundTrip, LongNumbersComeBackRoundedTo15Digits) {
+  EscapeKey esc;  // never down
   TempFolder folder;
   const fs::path input = folder.Path("input.txt");
   {
