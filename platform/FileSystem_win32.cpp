@@ -1,1 +1,200 @@
-// To be written.
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include <windows.h>
+
+// <windows.h> makes DeleteFile a macro for DeleteFileW; ours is a function of its own.
+#undef DeleteFile
+
+#include "platform/FileSystem.h"
+#include "platform/FileSystemDetail.h"
+
+// Windows files through the wide-character API. A path is a UTF-16 text already, so it goes to the
+// system as it stands; a path with a NUL in it names no file (the system would cut it there).
+
+namespace platform {
+namespace {
+
+// The largest read or write asked of the system at once (the API counts in DWORD).
+constexpr DWORD kChunk = DWORD{1} << 30;
+
+// The path as the system takes it; nullopt for an empty path or one with a NUL.
+std::optional<std::wstring> SystemPath(const std::u16string& path) {
+  if (path.empty() || path.find(u'\0') != std::u16string::npos) return std::nullopt;
+  return std::wstring(path.begin(), path.end());
+}
+
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE handle) : handle_(handle) {}
+  ~FileHandle() {
+    if (valid()) CloseHandle(handle_);
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+  // Closes the handle; false when the system reports a failure.
+  bool Close() {
+    const HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return CloseHandle(handle) != 0;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+bool WriteAll(HANDLE file, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    if (detail::WriteFaultInjected(WriteStep::Write)) return false;
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, kChunk));
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data() + done, want, &written, nullptr) || written == 0) {
+      return false;
+    }
+    done += written;  // a short write goes on with the rest
+  }
+  return true;
+}
+
+bool SyncFile(HANDLE file) {
+  if (detail::WriteFaultInjected(WriteStep::Sync)) return false;
+  return FlushFileBuffers(file) != 0;
+}
+
+// Replaces target with temporary. A scanner that has just opened the new file (an antivirus, the
+// search indexer) makes the system refuse for a moment, so a refusal is tried again a few times.
+bool ReplaceWith(const std::wstring& temporary, const std::wstring& target) {
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExW(temporary.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return true;
+    }
+    const DWORD error = GetLastError();
+    const bool transient = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+                           error == ERROR_ACCESS_DENIED;
+    if (!transient || attempt == 4) return false;
+    Sleep(20);
+  }
+}
+
+// A name beside target that no other writer uses: the process id and a counter of this process.
+std::wstring TemporaryName(const std::wstring& target) {
+  static std::atomic<unsigned long> counter{0};
+  return target + L".tmp" + std::to_wstring(GetCurrentProcessId()) + L"." +
+         std::to_wstring(counter.fetch_add(1));
+}
+
+}  // namespace
+
+std::optional<std::string> ReadWholeFile(const std::u16string& path) {
+  try {
+    const std::optional<std::wstring> name = SystemPath(path);
+    if (!name) return std::nullopt;
+    // A folder does not open without FILE_FLAG_BACKUP_SEMANTICS; devices and pipes are refused
+    // below (a console would wait for input).
+    FileHandle file(CreateFileW(
+        name->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file.get(), &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return std::nullopt;
+    }
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file.get(), &size)) return std::nullopt;
+
+    // Room for the whole file and one byte more, so that a file of the size given is read in one
+    // call and its end seen in the next; a file that grows meanwhile is read on to its end.
+    std::string data;
+    data.resize(size.QuadPart > 0 ? static_cast<std::size_t>(size.QuadPart) + 1 : 64 * 1024);
+    std::size_t length = 0;
+    for (;;) {
+      if (length == data.size()) data.resize(data.size() * 2);
+      const DWORD want = static_cast<DWORD>(std::min<std::size_t>(data.size() - length, kChunk));
+      DWORD got = 0;
+      if (!ReadFile(file.get(), data.data() + length, want, &got, nullptr)) return std::nullopt;
+      if (got == 0) break;
+      length += got;
+    }
+    data.resize(length);
+    return data;
+  } catch (const std::exception&) {
+    return std::nullopt;  // a file too large for memory
+  }
+}
+
+bool WriteFileAtomically(const std::u16string& path, std::string_view bytes) {
+  std::wstring temporary;
+  bool created = false;  // whether temporary names our own file, to be removed on failure
+  try {
+    const std::optional<std::wstring> target = SystemPath(path);
+    if (!target) return false;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    // A name left over by an earlier process of the same id is passed over.
+    for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+      if (detail::WriteFaultInjected(WriteStep::Open)) return false;
+      temporary = TemporaryName(*target);
+      handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
+          GetLastError() != ERROR_ALREADY_EXISTS) {
+        return false;
+      }
+    }
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    created = true;
+    FileHandle file(handle);
+    bool ok = WriteAll(file.get(), bytes) && SyncFile(file.get());
+    const bool closeFault = detail::WriteFaultInjected(WriteStep::Close);
+    ok = file.Close() && !closeFault && ok;
+    if (ok && detail::WriteFaultInjected(WriteStep::Rename)) ok = false;
+    if (ok && !ReplaceWith(temporary, *target)) ok = false;
+    if (!ok) DeleteFileW(temporary.c_str());
+    return ok;
+  } catch (const std::exception&) {
+    if (created) DeleteFileW(temporary.c_str());
+    return false;
+  }
+}
+
+bool FileExists(const std::u16string& path) {
+  try {
+    const std::optional<std::wstring> name = SystemPath(path);
+    if (!name) return false;
+    const DWORD attributes = GetFileAttributesW(name->c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+      return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    }
+    // A symbolic link or junction counts by its target: opening it follows the link, and fails
+    // when the target is missing.
+    FileHandle target(CreateFileW(name->c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION info;
+    return target.valid() && GetFileInformationByHandle(target.get(), &info) &&
+           (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool DeleteFile(const std::u16string& path) {
+  try {
+    const std::optional<std::wstring> name = SystemPath(path);
+    // DeleteFileW refuses a folder; a symbolic link is deleted, not its target.
+    return name && DeleteFileW(name->c_str()) != 0;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace platform

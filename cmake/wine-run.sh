@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Runs a Windows program of the cross build under Wine: wine-run.sh PREFIX PROGRAM [ARGS...]
+#
+# PREFIX is a Wine prefix of the build tree, created quietly on first use (one creator at a time,
+# under a lock, so that parallel tests can share it). Wine's debug output and the Mono and Gecko
+# installers are off. The locale is Japanese, so that the process's ANSI code page is 932 as on the
+# systems the tool serves; K715_WINE_LANG chooses another (C.UTF-8 gives code page 1252). The
+# program's CR LF line ends on standard output become LF, so that GoogleTest's test discovery and
+# the logs read as on Linux; the exit status is the program's.
+set -euo pipefail
+
+if (($# < 2)); then
+  echo "usage: $0 PREFIX PROGRAM [ARGS...]" >&2
+  exit 2
+fi
+prefix=$1
+shift
+
+if [[ -x /usr/lib/wine/wine64 ]]; then
+  wine=/usr/lib/wine/wine64
+  export WINELOADER=$wine
+else
+  wine=$(command -v wine64 || command -v wine || true)
+  if [[ -z $wine ]]; then
+    echo "$0: Wine is not installed (Debian: apt-get install wine64)" >&2
+    exit 2
+  fi
+fi
+
+lang=${K715_WINE_LANG:-ja_JP.UTF-8}
+export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
+export LANG=$lang LC_ALL=$lang
+
+if [[ ! -f $prefix/.k715-ready ]]; then
+  mkdir -p "$(dirname "$prefix")"
+  exec 9>"$prefix.lock"
+  flock 9
+  if [[ ! -f $prefix/.k715-ready ]]; then
+    if ! locale -a 2>/dev/null | grep -qix "${lang/UTF-8/utf8}"; then
+      echo "$0: warning: locale $lang is not generated (see /etc/locale.gen, locale-gen)" >&2
+    fi
+    "$wine" wineboot.exe -i >/dev/null 2>&1
+    touch "$prefix/.k715-ready"
+  fi
+  flock -u 9
+  exec 9>&-
+fi
+
+"$wine" "$@" | sed -u 's/\r$//'
