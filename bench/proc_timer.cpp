@@ -1,0 +1,132 @@
+// proc_timer: runs a program many times and reports its wall time per run and its peak memory.
+//
+//   proc_timer [--warmup N] [--runs N] [--restore SRC DST] -- PROGRAM [ARGS...]
+//
+// Each run is one posix_spawn and wait4 of PROGRAM, timed with the monotonic clock; its standard
+// output goes to /dev/null. --restore copies SRC over DST before every run, outside the timing
+// (the tool replaces its input file, so each run must find the host's file again). Prints
+//   runs=<n> median_ms=<t> mean_ms=<t> min_ms=<t> stddev_ms=<t> maxrss_kib=<largest of the runs>
+// and exits non-zero when a run fails.
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+int Usage() {
+  std::fputs("usage: proc_timer [--warmup N] [--runs N] [--restore SRC DST] -- PROGRAM [ARGS...]\n",
+             stderr);
+  return 2;
+}
+
+struct RunResult {
+  bool ok = false;
+  double ms = 0;
+  long maxrssKib = 0;
+};
+
+RunResult RunOnce(char** argv, const posix_spawn_file_actions_t& actions) {
+  RunResult result;
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ) != 0) return result;
+  int status = 0;
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0) {
+    if (errno != EINTR) return result;
+  }
+  const auto end = std::chrono::steady_clock::now();
+  result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  result.ms = std::chrono::duration<double, std::milli>(end - start).count();
+  result.maxrssKib = usage.ru_maxrss;
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int warmup = 3;
+  int runs = 10;
+  std::string restoreFrom;
+  std::string restoreTo;
+  int i = 1;
+  for (; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "--") {
+      ++i;
+      break;
+    }
+    if (a == "--warmup" && i + 1 < argc) {
+      warmup = std::atoi(argv[++i]);
+    } else if (a == "--runs" && i + 1 < argc) {
+      runs = std::atoi(argv[++i]);
+    } else if (a == "--restore" && i + 2 < argc) {
+      restoreFrom = argv[++i];
+      restoreTo = argv[++i];
+    } else {
+      return Usage();
+    }
+  }
+  if (i >= argc || runs < 1 || warmup < 0) return Usage();
+  char** program = argv + i;
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+
+  std::vector<double> times;
+  long maxrss = 0;
+  for (int k = 0; k < warmup + runs; ++k) {
+    if (!restoreFrom.empty()) {
+      std::error_code ec;
+      std::filesystem::copy_file(restoreFrom, restoreTo,
+                                 std::filesystem::copy_options::overwrite_existing, ec);
+      if (ec) {
+        std::fprintf(stderr, "proc_timer: cannot copy %s: %s\n", restoreFrom.c_str(),
+                     ec.message().c_str());
+        return 1;
+      }
+    }
+    const RunResult r = RunOnce(program, actions);
+    if (!r.ok) {
+      std::fprintf(stderr, "proc_timer: %s failed\n", program[0]);
+      return 1;
+    }
+    if (k >= warmup) {
+      times.push_back(r.ms);
+      maxrss = std::max(maxrss, r.maxrssKib);
+    }
+  }
+  posix_spawn_file_actions_destroy(&actions);
+
+  std::vector<double> sorted = times;
+  std::sort(sorted.begin(), sorted.end());
+  const std::size_t n = sorted.size();
+  const double median = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+  double mean = 0;
+  for (const double t : times) mean += t;
+  mean /= static_cast<double>(n);
+  double var = 0;
+  for (const double t : times) var += (t - mean) * (t - mean);
+  const double stddev = n > 1 ? std::sqrt(var / static_cast<double>(n - 1)) : 0;
+  std::printf("runs=%zu median_ms=%.4f mean_ms=%.4f min_ms=%.4f stddev_ms=%.4f maxrss_kib=%ld\n", n,
+              median, mean, sorted[0], stddev, maxrss);
+  return 0;
+}
