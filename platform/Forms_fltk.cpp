@@ -1,0 +1,559 @@
+// The FLTK back end of the form toolkit, built as a module of its own (k715_fltk.so) that
+// Forms_posix.cpp loads only when a form survives its show handler.
+//
+// It decides nothing: it creates one widget per control from the control's state, mirrors every
+// later change of state into that widget (ControlPeer::Changed), and turns the user's actions
+// into the controls' User* methods and clicks, which change the state and fire the same events as
+// the headless controls. The conventions of a Windows dialog that the controls leave to the
+// toolkit are kept here: Enter clicks the focused button or else the default button, Esc the
+// cancel button, Alt with an access key its button, the close box closes the form.
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Hold_Browser.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Input_Choice.H>
+#include <FL/Fl_Menu_Button.H>
+#include <FL/Fl_Menu_Item.H>
+#include <FL/x.H>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Forms.h"
+#include "platform/FormsModule.h"
+#include "platform/Utf.h"
+
+namespace platform {
+namespace {
+
+// FLTK 1.3 draws a label with one Xft font and no per-glyph fallback, so the form's font (a
+// Windows face) is shown in a face that holds the Japanese captions. The leading blank asks for
+// the plain style.
+constexpr const char* kUiFace = " Noto Sans CJK JP";
+constexpr const char* kUiFaceBold = "BNoto Sans CJK JP";
+
+std::string Utf8(const std::u16string& s) {
+  return detail::Utf16ToUtf8(s);
+}
+
+std::u16string Utf16(const char* s) {
+  return s == nullptr ? std::u16string() : detail::Utf8ToUtf16(s);
+}
+
+Fl_Color ToFlColor(int rgb, Fl_Color fallback) {
+  if (rgb == kDefaultColor) return fallback;
+  return fl_rgb_color(static_cast<uchar>(rgb & 0xFF), static_cast<uchar>((rgb >> 8) & 0xFF),
+                      static_cast<uchar>((rgb >> 16) & 0xFF));
+}
+
+// The colour that a control shows: its own, else its parent's.
+Fl_Color InheritedColor(const Control& c, Fl_Color fallback) {
+  for (const Control* p = &c; p != nullptr; p = p->Parent()) {
+    if (p->Color() != kDefaultColor) return ToFlColor(p->Color(), fallback);
+  }
+  return fallback;
+}
+
+const Form& FormOf(const Control& c) {
+  const Control* p = &c;
+  while (p->Parent() != nullptr) p = p->Parent();
+  return static_cast<const Form&>(*p);
+}
+
+// The menu of a choice or an input choice: item texts and the FLTK item array that points into
+// them. Items are not parsed for "/" or "&" as Fl_Menu_::add would.
+struct MenuItems {
+  std::vector<std::string> texts;
+  std::vector<Fl_Menu_Item> items;
+
+  void Build(const std::vector<std::u16string>& list) {
+    std::vector<std::string> newTexts;
+    newTexts.reserve(list.size());
+    for (const std::u16string& s : list) newTexts.push_back(Utf8(s));
+    std::vector<Fl_Menu_Item> newItems(newTexts.size() + 1);
+    for (std::size_t i = 0; i < newTexts.size(); ++i) {
+      newItems[i] = Fl_Menu_Item{};
+      newItems[i].text = newTexts[i].c_str();
+    }
+    newItems.back() = Fl_Menu_Item{};  // text nullptr ends the menu
+    texts = std::move(newTexts);       // moving keeps every string where it is
+    items = std::move(newItems);
+  }
+};
+
+class FltkBackEnd;
+
+// A peer: one control and its widget.
+class Peer : public ControlPeer {
+ public:
+  Peer(Control& control, Fl_Widget* widget) : control_(control), widget_(widget) {}
+  Control& GetControl() { return control_; }
+  Fl_Widget* Widget() { return widget_; }
+  void Changed(Control& control, ControlAspect aspect) override;
+  void ShowAll();
+
+ private:
+  void ShowBounds();
+  void ShowCaption();
+  void ShowItems();
+  void ShowItemIndex();
+  void ShowText();
+
+  Control& control_;
+  Fl_Widget* widget_;
+  std::string caption_;  // the widget's label points here
+  MenuItems menu_;
+};
+
+// ---- Widgets that report to their controls ----
+
+class FormWindow : public Fl_Double_Window {
+ public:
+  FormWindow(Form& form, int x, int y, int w, int h) : Fl_Double_Window(x, y, w, h), form_(form) {}
+
+  void resize(int x, int y, int w, int h) override {
+    Fl_Double_Window::resize(x, y, w, h);
+    // Left and Top are the restored position: a minimised window leaves them alone.
+    if (shown() && visible() && !form_.Closed()) form_.UserMoved(x, y);
+  }
+
+  int handle(int event) override {
+    switch (event) {
+      case FL_SHORTCUT:
+        if (HandleDialogKey()) return 1;
+        break;
+      case FL_HIDE:
+        if (shown() && !form_.Closed()) form_.UserChangedState(WindowState::Minimized);
+        break;
+      case FL_SHOW:
+        if (!form_.Closed()) form_.UserChangedState(WindowState::Normal);
+        break;
+      default:
+        break;
+    }
+    return Fl_Double_Window::handle(event);
+  }
+
+  std::vector<Button*> buttons;  // every button of the form, for Enter, Esc and access keys
+
+ private:
+  bool HandleDialogKey();
+  Form& form_;
+};
+
+// A button knows its control through its user data.
+Button& ButtonOf(Fl_Widget* w) {
+  return *static_cast<Button*>(w->user_data());
+}
+
+bool FormWindow::HandleDialogKey() {
+  const int key = Fl::event_key();
+  const int mods = Fl::event_state() & (FL_SHIFT | FL_CTRL | FL_ALT | FL_META);
+  if ((key == FL_Enter || key == FL_KP_Enter) && mods == 0) {
+    Fl_Widget* focus = Fl::focus();
+    if (focus != nullptr && focus->window() == this) {
+      for (Button* b : buttons) {
+        if (focus->user_data() == b) {
+          b->Click();
+          return true;
+        }
+      }
+    }
+    for (Button* b : buttons) {
+      if (b->Default()) {
+        b->Click();
+        return true;
+      }
+    }
+    return false;
+  }
+  if (key == FL_Escape && mods == 0) {
+    for (Button* b : buttons) {
+      if (b->Cancel()) {
+        b->Click();
+        return true;
+      }
+    }
+    form_.Close();
+    return true;
+  }
+  return false;
+}
+
+// The list box: Enter and Esc belong to the dialog, not to the list.
+class ListWidget : public Fl_Hold_Browser {
+ public:
+  using Fl_Hold_Browser::Fl_Hold_Browser;
+  int handle(int event) override {
+    if (event == FL_KEYBOARD) {
+      const int key = Fl::event_key();
+      if (key == FL_Enter || key == FL_KP_Enter || key == FL_Escape) return 0;
+    }
+    return Fl_Hold_Browser::handle(event);
+  }
+};
+
+// ---- Creating the widgets ----
+
+void OnButton(Fl_Widget* w, void*) {
+  ButtonOf(w).Click();
+}
+
+void OnChoice(Fl_Widget* w, void* data) {
+  static_cast<ComboBox*>(data)->UserSelect(static_cast<Fl_Choice*>(w)->value());
+}
+
+void OnEditPicked(Fl_Widget* w, void* data) {
+  static_cast<ComboBox*>(data)->UserSelect(static_cast<Fl_Menu_Button*>(w)->value());
+}
+
+void OnEditTyped(Fl_Widget* w, void* data) {
+  static_cast<ComboBox*>(data)->UserEditText(Utf16(static_cast<Fl_Input*>(w)->value()));
+}
+
+void OnList(Fl_Widget* w, void* data) {
+  static_cast<ListBox*>(data)->UserSelect(static_cast<Fl_Hold_Browser*>(w)->value() - 1);
+}
+
+void OnCloseBox(Fl_Widget*, void* data) {
+  static_cast<Form*>(data)->Close();
+}
+
+class FltkBackEnd : public FormsBackEnd {
+ public:
+  bool Run(const Application& app, Form& form) override;
+
+ private:
+  void Build(Control& parent, FormWindow& window);
+  Fl_Widget* Create(Control& c, FormWindow& window);
+  void Attach(Control& c, Fl_Widget* w);
+  void DetachAll();
+
+  std::vector<std::unique_ptr<Peer>> peers_;  // outlive the widgets, whose labels they hold
+  std::string title_;
+};
+
+// The form being run, for the last-resort error handler.
+Form* g_running = nullptr;
+
+void StyleText(Fl_Widget* w, const Form& form) {
+  w->labelfont(FL_HELVETICA);
+  w->labelsize(form.Font().height);
+}
+
+Fl_Widget* FltkBackEnd::Create(Control& c, FormWindow& window) {
+  const Form& form = FormOf(c);
+  const int size = form.Font().height;
+  const int x = c.Left();
+  const int y = c.Top();
+  const int w = c.Width();
+  const int h = c.Height();
+  Fl_Widget* widget = nullptr;
+  switch (c.Kind()) {
+    case ControlKind::Panel: {
+      auto* g = new Fl_Group(x, y, w, h);
+      g->box(FL_FLAT_BOX);
+      g->color(InheritedColor(c, FL_BACKGROUND_COLOR));
+      g->end();
+      widget = g;
+      break;
+    }
+    case ControlKind::Label: {
+      auto* b = new Fl_Box(x, y, w, h);
+      b->box(FL_NO_BOX);
+      b->align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+      widget = b;
+      break;
+    }
+    case ControlKind::Button: {
+      auto& button = static_cast<Button&>(c);
+      auto* b = new Fl_Button(x, y, w, h);
+      b->callback(OnButton, &button);
+      if (const char16_t key = button.AccessKey(); key != 0 && key < 0x80) {
+        b->shortcut(FL_ALT | std::tolower(static_cast<unsigned char>(key)));
+      }
+      window.buttons.push_back(&button);
+      widget = b;
+      break;
+    }
+    case ControlKind::ComboBox: {
+      auto& box = static_cast<ComboBox&>(c);
+      if (box.Style() == ComboStyle::DropDownList) {
+        auto* choice = new Fl_Choice(x, y, w, h);
+        choice->textfont(FL_HELVETICA);
+        choice->textsize(size);
+        choice->callback(OnChoice, &box);
+        choice->when(FL_WHEN_CHANGED);
+        widget = choice;
+      } else {
+        auto* edit = new Fl_Input_Choice(x, y, w, h);
+        edit->textfont(FL_HELVETICA);
+        edit->textsize(size);
+        edit->input()->when(FL_WHEN_CHANGED);
+        edit->input()->callback(OnEditTyped, &box);
+        edit->menubutton()->callback(OnEditPicked, &box);
+        edit->menubutton()->textfont(FL_HELVETICA);
+        edit->menubutton()->textsize(size);
+        edit->menubutton()->clear_visible_focus();  // one Tab stop, as the control is one
+        widget = edit;
+      }
+      break;
+    }
+    case ControlKind::ListBox: {
+      auto& list = static_cast<ListBox&>(c);
+      auto* browser = new ListWidget(x, y, w, h);
+      browser->format_char(0);  // items are shown as they are, never as "@" formats
+      browser->textfont(FL_HELVETICA);
+      browser->textsize(size);
+      browser->when(FL_WHEN_CHANGED);
+      browser->callback(OnList, &list);
+      widget = browser;
+      break;
+    }
+    case ControlKind::Form:
+      break;
+  }
+  if (widget != nullptr) {
+    StyleText(widget, form);
+    if (c.Kind() != ControlKind::Panel && c.Color() != kDefaultColor) {
+      widget->color(ToFlColor(c.Color(), widget->color()));
+    }
+  }
+  return widget;
+}
+
+void FltkBackEnd::Attach(Control& c, Fl_Widget* w) {
+  peers_.push_back(std::make_unique<Peer>(c, w));
+  c.SetPeer(peers_.back().get());
+  peers_.back()->ShowAll();
+}
+
+// Creates the widgets of parent's children in tab order, which is FLTK's order of navigation.
+void FltkBackEnd::Build(Control& parent, FormWindow& window) {
+  for (Control* c : parent.ChildrenInTabOrder()) {
+    Fl_Widget* w = Create(*c, window);
+    if (w == nullptr) continue;
+    Attach(*c, w);
+    if (auto* group = w->as_group(); group != nullptr && c->Kind() == ControlKind::Panel) {
+      group->begin();
+      Build(*c, window);
+      group->end();
+    }
+  }
+}
+
+void FltkBackEnd::DetachAll() {
+  for (auto& peer : peers_) peer->GetControl().SetPeer(nullptr);
+}
+
+// An X error that FLTK cannot survive: close the form as by its close box (which saves the
+// settings) and end the process, as every run ends, with status 0.
+void FatalError(const char*, ...) {
+  if (g_running != nullptr) {
+    Form* form = g_running;
+    g_running = nullptr;
+    // The widgets are beyond reach: nothing may be drawn any more.
+    std::vector<Control*> pending{form};
+    while (!pending.empty()) {
+      Control* c = pending.back();
+      pending.pop_back();
+      c->SetPeer(nullptr);
+      for (Control* child : c->Children()) pending.push_back(child);
+    }
+    form->Close();
+  }
+  std::_Exit(0);
+}
+
+bool FltkBackEnd::Run(const Application& app, Form& form) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  fl_open_display(display);
+  Fl::fatal = FatalError;
+  Fl::set_font(FL_HELVETICA, kUiFace);
+  Fl::set_font(FL_HELVETICA_BOLD, kUiFaceBold);
+  FL_NORMAL_SIZE = form.Font().height;
+  Fl::visible_focus(1);
+
+  auto window = std::make_unique<FormWindow>(form, form.Left(), form.Top(), form.ClientWidth(),
+                                             form.ClientHeight());
+  window->color(ToFlColor(form.Color(), FL_BACKGROUND_COLOR));
+  window->callback(OnCloseBox, &form);
+  title_ = Utf8(app.Title);
+  if (!title_.empty()) window->iconlabel(title_.c_str());
+  if (form.Border() == BorderStyle::Single || !form.Icons().maximize) {
+    window->size_range(form.ClientWidth(), form.ClientHeight(), form.ClientWidth(),
+                       form.ClientHeight());
+  }
+  window->begin();
+  Build(form, *window);
+  window->end();
+  Attach(form, window.get());
+
+  g_running = &form;
+  window->show();
+  if (form.State() == WindowState::Minimized) window->iconize();
+  while (!form.Closed() && Fl::first_window() != nullptr) Fl::wait();
+  g_running = nullptr;
+
+  DetachAll();
+  window->hide();
+  window.reset();
+  peers_.clear();
+  Fl::flush();
+  return true;
+}
+
+// ---- Mirroring state into widgets ----
+
+void Peer::ShowAll() {
+  ShowBounds();
+  ShowCaption();
+  ShowItems();
+  ShowItemIndex();
+  ShowText();
+}
+
+void Peer::Changed(Control&, ControlAspect aspect) {
+  switch (aspect) {
+    case ControlAspect::Bounds:
+      ShowBounds();
+      break;
+    case ControlAspect::Caption:
+      ShowCaption();
+      break;
+    case ControlAspect::Color:
+      widget_->color(InheritedColor(control_, widget_->color()));
+      widget_->redraw();
+      break;
+    case ControlAspect::Items:
+      ShowItems();
+      ShowItemIndex();
+      ShowText();
+      break;
+    case ControlAspect::ItemIndex:
+      ShowItemIndex();
+      break;
+    case ControlAspect::Text:
+      ShowText();
+      break;
+    case ControlAspect::WindowState:
+      if (auto* window = widget_->as_window(); window != nullptr && window->shown()) {
+        const bool minimised = static_cast<Form&>(control_).State() == WindowState::Minimized;
+        if (minimised && window->visible()) window->iconize();
+        if (!minimised && !window->visible()) window->show();
+      }
+      break;
+    case ControlAspect::Closed:
+      if (auto* window = widget_->as_window(); window != nullptr) window->hide();
+      break;
+  }
+}
+
+void Peer::ShowBounds() {
+  if (control_.Kind() == ControlKind::Form) {
+    auto* window = widget_->as_window();
+    if (window->x() != control_.Left() || window->y() != control_.Top() ||
+        window->w() != control_.Width() || window->h() != control_.Height()) {
+      window->resize(control_.Left(), control_.Top(), control_.Width(), control_.Height());
+    }
+    return;
+  }
+  // FLTK places children in window coordinates; the control's place is inside its parent.
+  int x = control_.Left();
+  int y = control_.Top();
+  for (const Control* p = control_.Parent(); p != nullptr && p->Kind() != ControlKind::Form;
+       p = p->Parent()) {
+    x += p->Left();
+    y += p->Top();
+  }
+  if (widget_->x() != x || widget_->y() != y || widget_->w() != control_.Width() ||
+      widget_->h() != control_.Height()) {
+    widget_->resize(x, y, control_.Width(), control_.Height());
+    if (widget_->window() != nullptr) widget_->window()->redraw();
+  }
+}
+
+void Peer::ShowCaption() {
+  const std::string caption = Utf8(control_.Caption());
+  if (caption == caption_ && widget_->label() != nullptr) return;
+  caption_ = caption;
+  if (control_.Kind() == ControlKind::Form) {
+    widget_->as_window()->label(caption_.c_str());
+  } else if (control_.Kind() == ControlKind::Label || control_.Kind() == ControlKind::Button) {
+    widget_->label(caption_.c_str());
+  }
+}
+
+void Peer::ShowItems() {
+  if (control_.Kind() == ControlKind::ComboBox) {
+    auto& box = static_cast<ComboBox&>(control_);
+    menu_.Build(box.Items.All());
+    if (box.Style() == ComboStyle::DropDownList) {
+      static_cast<Fl_Choice*>(widget_)->menu(menu_.items.data());
+    } else {
+      static_cast<Fl_Input_Choice*>(widget_)->menubutton()->menu(menu_.items.data());
+    }
+    widget_->redraw();
+  } else if (control_.Kind() == ControlKind::ListBox) {
+    auto* browser = static_cast<Fl_Hold_Browser*>(widget_);
+    browser->clear();
+    for (const std::u16string& item : static_cast<ListBox&>(control_).Items.All()) {
+      browser->add(Utf8(item).c_str());
+    }
+    browser->redraw();
+  }
+}
+
+void Peer::ShowItemIndex() {
+  if (control_.Kind() == ControlKind::ComboBox) {
+    auto& box = static_cast<ComboBox&>(control_);
+    if (box.Style() == ComboStyle::DropDownList) {
+      auto* choice = static_cast<Fl_Choice*>(widget_);
+      if (choice->value() != box.ItemIndex()) choice->value(box.ItemIndex());
+      choice->redraw();
+    } else {
+      auto* button = static_cast<Fl_Input_Choice*>(widget_)->menubutton();
+      if (box.ItemIndex() >= 0 && button->value() != box.ItemIndex()) {
+        button->value(box.ItemIndex());
+      }
+    }
+  } else if (control_.Kind() == ControlKind::ListBox) {
+    auto* browser = static_cast<Fl_Hold_Browser*>(widget_);
+    const int line = static_cast<ListBox&>(control_).ItemIndex() + 1;
+    if (browser->value() != line) {
+      if (line == 0) {
+        browser->deselect();
+      } else {
+        browser->value(line);
+      }
+    }
+    browser->redraw();
+  }
+}
+
+void Peer::ShowText() {
+  if (control_.Kind() != ControlKind::ComboBox) return;
+  auto& box = static_cast<ComboBox&>(control_);
+  if (box.Style() != ComboStyle::DropDown) return;
+  Fl_Input* input = static_cast<Fl_Input_Choice*>(widget_)->input();
+  const std::string text = Utf8(box.Text());
+  // Left alone while it already shows the text, so that typing keeps its cursor.
+  if (std::strcmp(input->value(), text.c_str()) != 0) input->value(text.c_str());
+}
+
+}  // namespace
+}  // namespace platform
+
+extern "C" __attribute__((visibility("default"))) platform::FormsBackEnd* k715_forms_backend_v1() {
+  return new platform::FltkBackEnd();
+}
