@@ -1,0 +1,285 @@
+#include "fuzz/FuzzSupport.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <system_error>
+
+namespace fuzz_support {
+
+using namespace JwwGaibu;
+
+void Require(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "fuzz check failed: %s\n", what);
+  std::abort();
+}
+
+ScratchFile::ScratchFile(std::string_view tag) {
+  std::random_device seed;
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() /
+      ("k715_fuzz_" + std::string(tag) + "_" + std::to_string(seed()) + std::to_string(seed()));
+  native_ = path.string();
+  path_ = path.u16string();
+}
+
+ScratchFile::~ScratchFile() {
+  Remove();
+}
+
+void ScratchFile::Write(std::string_view bytes) const {
+  std::ofstream out(native_, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  Require(static_cast<bool>(out), "writing the scratch file");
+}
+
+std::string ScratchFile::Read() const {
+  std::ifstream in(native_, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void ScratchFile::Remove() const {
+  std::error_code ignored;
+  std::filesystem::remove(native_, ignored);
+}
+
+namespace {
+
+// A count of valid records and the array that holds them, grown in blocks of 1000.
+template <class T>
+void CheckArray(int count, const std::vector<T>& arr, const char* what) {
+  Require(count >= 0, what);
+  const std::size_t n = static_cast<std::size_t>(count);
+  Require(arr.size() >= n, what);
+  Require(arr.size() == (n + 999) / 1000 * 1000, what);
+}
+
+int CountOf(const TJGdata& g, int kind) {
+  switch (kind) {
+    case kEntLine:
+      return g.EntLineN;
+    case kEntCircle:
+      return g.EntCircN;
+    case kEntArc:
+      return g.EntArcN;
+    case kEntText:
+      return g.EntTextN;
+    case kEntPnt:
+      return g.EntPntN;
+    case kEntMark:
+      return g.EntMarkN;
+    case kEntDim:
+      return g.EntDimN;
+    case kEntBlk:
+      return g.EntBlkN;
+    case kEntSld2:
+      return g.EntSld2N;
+    case kEntSld3:
+      return g.EntSld3N;
+    case kEntSld4:
+      return g.EntSld4N;
+    case kEntSldC:
+      return g.EntSldCN;
+    case kEntSldE:
+      return g.EntSldEN;
+    case kEntSldO:
+      return g.EntSldON;
+    case kEntSldG:
+      return g.EntSldGN;
+    default:
+      return -1;
+  }
+}
+
+void AddText(Entity& e, const TJwwEntText& t) {
+  e.ints.insert(e.ints.end(), {t.no, t.cc, t.cn});
+  e.geometry.insert(e.geometry.end(), {t.x1, t.y1, t.x2, t.y2});
+  e.other.insert(e.other.end(), {t.mw, t.mh, t.md});
+  e.text += t.fo;
+  e.text += u'\n';
+  e.text += t.st;
+}
+
+template <class T>
+void AddCircular(Entity& e, const T& s) {
+  e.ints.push_back(s.Color);
+  e.geometry.insert(e.geometry.end(), {s.cx, s.cy, s.cr, s.he, s.ka, s.sa, s.da});
+}
+
+bool SameAttr(const TJwwEntAttr& a, const TJwwEntAttr& b) {
+  return a.IPNo == b.IPNo && a.LGrp == b.LGrp && a.Lay == b.Lay && a.Col == b.Col &&
+         a.Ltp == b.Ltp && a.Wid == b.Wid && a.Attr == b.Attr;
+}
+
+// b is a written and read back: 15 significant digits keep the relative error within 5e-15, and
+// a value that rounds beyond the largest double reads back as 0.
+bool CloseAfterWriting(double a, double b) {
+  if (std::fabs(a) >= 1.797693134862315e308 && b == 0) return true;
+  return std::fabs(a - b) <= 1e-14 * std::fmax(std::fabs(a), std::fabs(b)) + 1e-300;
+}
+
+}  // namespace
+
+void CheckModel(const TJGdata& g) {
+  Require(g.IPoints.size() == 100, "IPoints has 100 entries");
+  Require(!g.IPoints[0].flg, "IPoints[0] is never filled");
+  Require(g.IPointN >= 0, "IPointN");
+  for (const TJwwIndPoint& p : g.IPoints) Require(p.sta >= 0 && p.sta <= 4, "point mark 0 to 4");
+  Require(g.LGrpStat.size() == 16 && g.LGrpName.size() == 16, "layer-group tables");
+  Require(g.LayStat.size() == 256 && g.LayName.size() == 256, "layer tables");
+  Require(g.CurLGrp >= 0 && g.CurLGrp <= 15 && g.CurLay >= 0 && g.CurLay <= 15,
+          "current group and layer are hexadecimal digits");
+
+  CheckArray(g.EntLineN, g.EntLine, "EntLine");
+  CheckArray(g.EntCircN, g.EntCirc, "EntCirc");
+  CheckArray(g.EntArcN, g.EntArc, "EntArc");
+  CheckArray(g.EntTextN, g.EntText, "EntText");
+  CheckArray(g.EntPntN, g.EntPnt, "EntPnt");
+  CheckArray(g.EntMarkN, g.EntMark, "EntMark");
+  CheckArray(g.EntDimN, g.EntDim, "EntDim");
+  CheckArray(g.EntBlkN, g.EntBlk, "EntBlk");
+  CheckArray(g.EntSld2N, g.EntSld2, "EntSld2");
+  CheckArray(g.EntSld3N, g.EntSld3, "EntSld3");
+  CheckArray(g.EntSld4N, g.EntSld4, "EntSld4");
+  CheckArray(g.EntSldCN, g.EntSldC, "EntSldC");
+  CheckArray(g.EntSldEN, g.EntSldE, "EntSldE");
+  CheckArray(g.EntSldON, g.EntSldO, "EntSldO");
+  CheckArray(g.EntSldGN, g.EntSldG, "EntSldG");
+  CheckArray(g.EntN, g.EntNo, "EntNo");
+
+  // The index lists every record once, each kind's records in order.
+  int total = 0;
+  std::vector<int> next(16, 0);
+  for (int k = 1; k <= 15; ++k) total += CountOf(g, k);
+  Require(total == g.EntN, "EntN is the sum of the counts");
+  for (int i = 0; i < g.EntN; ++i) {
+    const TJwwEntNo e = g.EntNo[static_cast<std::size_t>(i)];
+    Require(e.yn >= 1 && e.yn <= 15, "index kind 1 to 15");
+    Require(e.no == next[static_cast<std::size_t>(e.yn)]++, "index positions in order");
+  }
+}
+
+std::vector<Entity> Entities(const TJGdata& g) {
+  std::vector<Entity> out;
+  for (int i = 0; i < g.EntN; ++i) {
+    const TJwwEntNo ref = g.EntNo[static_cast<std::size_t>(i)];
+    const std::size_t no = static_cast<std::size_t>(ref.no);
+    Entity e;
+    e.kind = ref.yn;
+    switch (ref.yn) {
+      case kEntLine: {
+        const TJwwEntLine& l = g.EntLine[no];
+        e.att = l.att;
+        e.ints.push_back(l.CrvNo);
+        e.geometry = {l.x1, l.y1, l.x2, l.y2};
+        break;
+      }
+      case kEntCircle: {
+        const TJwwEntCircle& c = g.EntCirc[no];
+        e.att = c.att;
+        e.geometry = {c.cx, c.cy, c.cr};
+        break;
+      }
+      case kEntArc: {
+        const TJwwEntArc& a = g.EntArc[no];
+        e.att = a.att;
+        e.geometry = {a.cx, a.cy, a.cr, a.sa, a.ea, a.he, a.ka};
+        break;
+      }
+      case kEntText:
+        e.att = g.EntText[no].att;
+        AddText(e, g.EntText[no]);
+        break;
+      case kEntPnt: {
+        const TJwwEntPnt& p = g.EntPnt[no];
+        e.att = p.att;
+        e.geometry = {p.px, p.py};
+        break;
+      }
+      case kEntMark: {
+        const TJwwEntMark& m = g.EntMark[no];
+        e.att = m.att;
+        e.geometry = {m.px, m.py, m.ang};
+        e.other = {m.bai};
+        e.ints.push_back(m.cod);
+        break;
+      }
+      case kEntDim: {
+        const TJwwEntDim& d = g.EntDim[no];
+        e.att = d.att;
+        e.geometry = {d.lin.x1, d.lin.y1, d.lin.x2, d.lin.y2};
+        e.ints = {d.lin.att.LGrp, d.lin.att.Lay, d.lin.att.Col, d.lin.att.Ltp, d.lin.att.Wid};
+        AddText(e, d.txt);
+        break;
+      }
+      case kEntBlk: {
+        const TJwwEntBlk& b = g.EntBlk[no];
+        e.att = b.att;
+        e.geometry = {b.px, b.py};
+        e.text = b.nam;
+        break;
+      }
+      case kEntSld2: {
+        const TJwwEntSld2& s = g.EntSld2[no];
+        e.att = s.att;
+        e.ints.push_back(s.Color);
+        e.geometry = {s.x1, s.y1, s.x2, s.y2};
+        break;
+      }
+      case kEntSld3: {
+        const TJwwEntSld3& s = g.EntSld3[no];
+        e.att = s.att;
+        e.ints.push_back(s.Color);
+        e.geometry = {s.x1, s.y1, s.x2, s.y2, s.x3, s.y3};
+        break;
+      }
+      case kEntSld4: {
+        const TJwwEntSld4& s = g.EntSld4[no];
+        e.att = s.att;
+        e.ints.push_back(s.Color);
+        e.geometry = {s.x1, s.y1, s.x2, s.y2, s.x3, s.y3, s.x4, s.y4};
+        break;
+      }
+      case kEntSldC:
+      case kEntSldE: {
+        const TJwwEntSldC& s = ref.yn == kEntSldC ? g.EntSldC[no] : g.EntSldE[no];
+        e.att = s.att;
+        AddCircular(e, s);
+        e.ints.push_back(s.fl);
+        break;
+      }
+      case kEntSldO:
+      case kEntSldG: {
+        const TJwwEntSldD& s = ref.yn == kEntSldO ? g.EntSldO[no] : g.EntSldG[no];
+        e.att = s.att;
+        AddCircular(e, s);
+        e.geometry.push_back(s.ri);
+        break;
+      }
+      default:
+        break;
+    }
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+bool SameEntity(const Entity& a, const Entity& b) {
+  return a.kind == b.kind && SameAttr(a.att, b.att) && a.geometry == b.geometry &&
+         a.other == b.other && a.ints == b.ints && a.text == b.text;
+}
+
+bool SameGeometry(const Entity& a, const Entity& b) {
+  if (a.kind != b.kind || a.geometry.size() != b.geometry.size()) return false;
+  for (std::size_t i = 0; i < a.geometry.size(); ++i) {
+    if (!CloseAfterWriting(a.geometry[i], b.geometry[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace fuzz_support

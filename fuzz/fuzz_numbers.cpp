@@ -1,0 +1,150 @@
+// The number routines on arbitrary text: TextToInt and TextToFloat never fail, and what they
+// accept survives writing and reading back. The input is taken as UTF-16 code units (pairs of
+// bytes) so that wide and surrogate code units reach the readers too; its first bytes, read as a
+// double and an integer, also go through the writers.
+
+#include <cerrno>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "common/MyFunc.h"
+#include "fuzz/FuzzSupport.h"
+
+namespace {
+
+using fuzz_support::Require;
+
+// The grammar of TextToFloat, checked on its own: blanks, a sign, digits with an optional point and
+// further digits (at least one digit), an optional exponent with at least one digit, nothing more.
+bool IsDecimalNumber(const std::string& s) {
+  std::size_t i = s.find_first_not_of(' ');
+  if (i == std::string::npos) return false;
+  if (s[i] == '+' || s[i] == '-') ++i;
+  const auto digits = [&] {
+    const std::size_t from = i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+    return i - from;
+  };
+  std::size_t mantissa = digits();
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    if (digits() == 0) return false;
+  }
+  return i == s.size();
+}
+
+// TextToFloat against the C library's correctly rounded strtod (the "C" locale: "." is the point),
+// on texts of single bytes. Out of range gives 0; a result that underflows may give 0 or the
+// subnormal value.
+void CheckAgainstStrtod(const std::u16string& s, double x) {
+  std::string bytes(s.begin(), s.end());
+  bool ascii = true;
+  for (const char16_t c : s) ascii = ascii && c != 0 && c < 0x80;
+  if (!ascii || !IsDecimalNumber(bytes)) {
+    Require(x == 0, "a text outside the grammar reads as 0");
+    return;
+  }
+  errno = 0;
+  const double expected = std::strtod(bytes.c_str(), nullptr);
+  if (std::isinf(expected)) {
+    Require(x == 0, "beyond the range of a double reads as 0");
+  } else if (errno == ERANGE) {
+    Require(x == 0 || x == expected, "an underflow reads as 0 or the subnormal value");
+  } else {
+    Require(x == expected, "TextToFloat is correctly rounded");
+  }
+}
+
+// TextToInt against a plain reading in 64 bits.
+int ExpectedInt(const std::u16string& s) {
+  std::size_t i = 0;
+  while (i < s.size() && s[i] == u' ') ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) negative = s[i++] == u'-';
+  int base = 10;
+  if (i < s.size() && (s[i] == u'$' || s[i] == u'x' || s[i] == u'X')) {
+    base = 16, ++i;
+  } else if (i + 1 < s.size() && s[i] == u'0' && (s[i + 1] == u'x' || s[i + 1] == u'X')) {
+    base = 16, i += 2;
+  }
+  if (i == s.size()) return 0;
+  long long value = 0;
+  for (; i < s.size(); ++i) {
+    const char16_t c = s[i];
+    int d = -1;
+    if (c >= u'0' && c <= u'9') d = c - u'0';
+    if (base == 16 && c >= u'a' && c <= u'f') d = c - u'a' + 10;
+    if (base == 16 && c >= u'A' && c <= u'F') d = c - u'A' + 10;
+    if (d < 0) return 0;
+    value = value * base + d;
+    if (value > 0xFFFFFFFFLL) return 0;
+  }
+  if (base == 16) {
+    const unsigned bits = static_cast<unsigned>(value);
+    return static_cast<int>(negative ? 0u - bits : bits);
+  }
+  if (negative) value = -value;
+  return (value < -2147483648LL || value > 2147483647LL) ? 0 : static_cast<int>(value);
+}
+
+// FloatToText then TextToFloat: within half a unit of the 15th digit, and a fixed point from the
+// first writing on. Values that round beyond the largest double have no text that reads back.
+void CheckFloat(double x) {
+  if (!std::isfinite(x) || std::fabs(x) >= 1.797693134862315e308) return;
+  const std::u16string text = MyFunc::FloatToText(x);
+  const double back = MyFunc::TextToFloat(text);
+  Require(std::fabs(back - x) <= 5.2e-15 * std::fabs(x) + 5e-324, "15 significant digits");
+  Require(MyFunc::FloatToText(back) == text, "FloatToText is a fixed point after one writing");
+  Require(text.size() <= 22, "the general form stays short");
+  std::u16string appended = u"x";
+  MyFunc::AppendFloatText(appended, x);
+  Require(appended == u"x" + text, "AppendFloatText appends FloatToText");
+}
+
+void CheckInt(int n) {
+  const std::u16string text = MyFunc::IntToText(n);
+  Require(MyFunc::TextToInt(text) == n, "IntToText then TextToInt");
+  Require(MyFunc::TextToFloat(text) == static_cast<double>(n), "an integer text is a number");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::u16string text(size / 2, u'\0');
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    text[i] = static_cast<char16_t>(data[2 * i] | data[2 * i + 1] << 8);
+  }
+  // The readers on the text itself, and on the text narrowed to its low bytes, which keeps the
+  // mutations in the readers' own alphabet most of the time.
+  std::u16string narrow(size, u'\0');
+  for (std::size_t i = 0; i < size; ++i) narrow[i] = data[i];
+  for (const std::u16string* s : {&text, &narrow}) {
+    const int n = MyFunc::TextToInt(*s);
+    const double x = MyFunc::TextToFloat(*s);
+    Require(std::isfinite(x), "TextToFloat gives a finite value");
+    Require(n == ExpectedInt(*s), "TextToInt");
+    CheckAgainstStrtod(*s, x);
+    CheckInt(n);
+    CheckFloat(x);
+  }
+
+  if (size >= sizeof(double) + sizeof(int)) {
+    double x;
+    int n;
+    std::memcpy(&x, data, sizeof x);
+    std::memcpy(&n, data + sizeof x, sizeof n);
+    CheckFloat(x);
+    CheckInt(n);
+  }
+  return 0;
+}

@@ -1,0 +1,84 @@
+// Writing the stored entities back and reading them again. The bytes are loaded, every entity
+// goes out through S_EntAll (or S_EntAllp), SaveTempFile writes the file, and the file is loaded
+// again, over and over:
+//   - every entity of the second load stands, in order, for one of the first, with the same kind
+//     and the same coordinates to 15 significant digits (blocks and degenerate entities are not
+//     written, and solids may lose a repeated corner, so those are not followed);
+//   - once written twice (the second writing refuses what became degenerate with 15 digits), a
+//     further trip brings back exactly the same entities, every field of them.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "fuzz/FuzzSupport.h"
+#include "tempfile/JwwGaibu.h"
+
+namespace {
+
+using fuzz_support::Entities;
+using fuzz_support::Entity;
+using fuzz_support::Require;
+
+// Kinds that the write-back never turns into another kind.
+bool KeepsItsKind(int kind) {
+  return kind != JwwGaibu::kEntBlk && kind != JwwGaibu::kEntSld2 && kind != JwwGaibu::kEntSld3 &&
+         kind != JwwGaibu::kEntSld4;
+}
+
+// Loads file, writes every entity back into it and returns the entities that were loaded.
+std::vector<Entity> Trip(const fuzz_support::ScratchFile& file, bool polylines) {
+  JwwGaibu::TJGdata g;
+  g.OpenTempFile(file.Path());
+  fuzz_support::CheckModel(g);
+  std::vector<Entity> loaded = Entities(g);
+  g.S_Init();
+  if (polylines) {
+    g.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, 0);
+  } else {
+    g.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
+  }
+  Require(g.SaveTempFile(file.Path()), "SaveTempFile writes a scratch file");
+  return loaded;
+}
+
+// Whether the entities of later that keep their kind appear in earlier, in order.
+bool CarriedOver(const std::vector<Entity>& earlier, const std::vector<Entity>& later) {
+  std::size_t i = 0;
+  for (const Entity& e : later) {
+    if (!KeepsItsKind(e.kind)) continue;
+    while (i < earlier.size() && !fuzz_support::SameGeometry(earlier[i], e)) ++i;
+    if (i == earlier.size()) return false;
+    ++i;
+  }
+  return true;
+}
+
+bool Same(const std::vector<Entity>& a, const std::vector<Entity>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!fuzz_support::SameEntity(a[i], b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const fuzz_support::ScratchFile file("roundtrip");
+
+  file.Write(fuzz_support::Bytes(data, size));
+  const std::vector<Entity> first = Trip(file, false);
+  const std::vector<Entity> second = Trip(file, false);
+  Require(CarriedOver(first, second), "written entities come back with their coordinates");
+  const std::vector<Entity> third = Trip(file, false);
+  Require(Same(third, Trip(file, false)), "a written file reads back as the same entities");
+
+  // S_EntAllp moves the polyline members behind the other entities, and an attribute line
+  // between two members ends the polyline for the reader: the order settles one trip later.
+  file.Write(fuzz_support::Bytes(data, size));
+  for (int trip = 0; trip < 3; ++trip) Trip(file, true);
+  const std::vector<Entity> settled = Trip(file, true);
+  Require(Same(settled, Trip(file, true)), "a written file with polylines reads back the same");
+  return 0;
+}
