@@ -97,7 +97,10 @@ TEST_F(FileSystemTest, ReadWholeFileRefusesWhatIsNoReadableFile) {
 TEST_F(FileSystemTest, ReadWholeFileRefusesAnUnreadableFile) {
   WriteBytes(dir_ / "secret", "x");
   fs::permissions(dir_ / "secret", fs::perms::none);
-  if (std::ifstream(dir_ / "secret").is_open()) GTEST_SKIP() << "permissions do not stop reading";
+  if (std::ifstream(dir_ / "secret").is_open()) {
+    fs::permissions(dir_ / "secret", fs::perms::owner_all);  // Windows: a read-only file stays
+    GTEST_SKIP() << "permissions do not stop reading";
+  }
   EXPECT_EQ(platform::ReadWholeFile(Path("secret")), std::nullopt);
 }
 
