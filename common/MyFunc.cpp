@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <system_error>
 
 #include "platform/FileSystem.h"
@@ -243,6 +244,35 @@ double ParseLongNumber(bool negative, const char16_t* p, const char16_t* const e
   return ParseNumber(first, last);
 }
 
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The fast path for the numbers of the host's files ("1234.5678", "-300", "0.5"): digits with an
+// optional point and further digits, no exponent, whose digits read as a whole number m of at
+// most 2^53. Such a number is m / 10^k with both m and 10^k exact doubles (k at most 22), so the
+// one correctly rounded division gives the same double as the general path. Anything else is left
+// to it (nullopt).
+std::optional<double> ParseShortDecimal(const char16_t* p, const char16_t* const end) {
+  std::uint64_t m = 0;
+  int digits = 0;
+  for (; p != end && IsDigit(*p); ++p, ++digits) {
+    if (digits == 19) return std::nullopt;  // m might not fit
+    m = m * 10 + static_cast<std::uint64_t>(*p - u'0');
+  }
+  int fraction = 0;
+  if (p != end && *p == u'.') {
+    for (++p; p != end && IsDigit(*p); ++p, ++fraction) {
+      if (digits + fraction == 19) return std::nullopt;
+      m = m * 10 + static_cast<std::uint64_t>(*p - u'0');
+    }
+  }
+  if (p != end || digits + fraction == 0) return std::nullopt;
+  if (m > (std::uint64_t{1} << 53) || fraction > 22) return std::nullopt;
+  return static_cast<double>(m) / kExactPowersOfTen[fraction];
+}
+
 }  // namespace
 
 int TextToInt(std::u16string_view s) {
@@ -311,6 +341,7 @@ double TextToFloat(std::u16string_view s) {
   // "nan"), from_chars takes exactly the rest of the grammar: digits with an optional point and
   // further digits, at least one of them, then an optional exponent, and reports where it stops.
   if (p == end || !(IsDigit(*p) || *p == u'.')) return 0;
+  if (const std::optional<double> v = ParseShortDecimal(p, end)) return negative ? -*v : *v;
   const std::size_t length = static_cast<std::size_t>(end - p);
   if (length > kShortNumber) return ParseLongNumber(negative, p, end);
 
