@@ -29,7 +29,7 @@ fi
 
 lang=${K715_WINE_LANG:-ja_JP.UTF-8}
 export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
-export LANG=$lang LC_ALL=$lang
+
 
 if [[ ! -f $prefix/.k715-ready ]]; then
   mkdir -p "$(dirname "$prefix")"
@@ -39,11 +39,11 @@ if [[ ! -f $prefix/.k715-ready ]]; then
     if ! locale -a 2>/dev/null | grep -qix "${lang/UTF-8/utf8}"; then
       echo "$0: warning: locale $lang is not generated (see /etc/locale.gen, locale-gen)" >&2
     fi
-    "$wine" wineboot.exe -i >/dev/null 2>&1
+    env LANG="$lang" LC_ALL="$lang" "$wine" wineboot.exe -i >/dev/null 2>&1
     touch "$prefix/.k715-ready"
   fi
   flock -u 9
   exec 9>&-
 fi
 
-"$wine" "$@" | sed -u 's/\r$//'
+env LANG="$lang" LC_ALL="$lang" "$wine" "$@" | sed -u 's/\r$//'
