@@ -312,14 +312,29 @@ class ListBox : public ListControl {
 
 class Application;
 
-// A native toolkit that shows a form in a real window.
+// A native toolkit that shows a form in a real window. What a back end does, and all it does:
+// - Widgets: one per control, created from the control's state (Kind, Left/Top/Width/Height
+//   inside the parent, Caption with its "&" access key, Color, the form's Font, Items, ItemIndex,
+//   Text, ComboBox Style and Ime, Button Default/Cancel), children in ChildrenInTabOrder order so
+//   that Tab visits the TabStop controls in that order. The form: a window whose client area is
+//   Width x Height at Left, Top, titled by Caption, fixed in size for BorderStyle::Single, with
+//   no maximise box unless Icons().maximize; minimised when State() says so.
+// - Mirroring: SetPeer on every control; ControlPeer::Changed then tells of each change of
+//   state, which the peer shows. On Closed the window goes away.
+// - User actions, turned into the controls' own calls and nothing else: a click or the access
+//   key (Alt + key) on a button, Enter (the focused button, else the Default button) and Esc
+//   (the Cancel button): Button::Click. A pick in a combo box: ComboBox::UserSelect; typing in a
+//   DropDown box: ComboBox::UserEditText; a new selection in a list box: ListBox::UserSelect. The
+//   window moved while not minimised: Form::UserMoved; minimised or restored:
+//   Form::UserChangedState. The close box or system menu's Close: Form::Close.
+// - Lifetime: runs its event loop until form.Closed(), then detaches every peer (SetPeer(nullptr))
+//   and destroys its widgets. The handlers run inside those calls and may close the form.
 class FormsBackEnd {
  public:
   virtual ~FormsBackEnd() = default;
-  // Gives form and every control in it a native widget (through SetPeer), shows the window at
-  // the form's position and handles the user's actions until the form has closed; detaches every
-  // peer before returning. Returns false, with the form untouched, when no window can be had
-  // (no display).
+  // Shows form, which has survived its show handler, and handles the user's actions until it has
+  // closed, as above. Returns false, with the form untouched, when no window can be had (no
+  // display); the application then closes the form as by its close box.
   virtual bool Run(const Application& app, Form& form) = 0;
 };
 

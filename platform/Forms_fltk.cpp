@@ -127,20 +127,16 @@ class FormWindow : public Fl_Double_Window {
   }
 
   int handle(int event) override {
-    switch (event) {
-      case FL_SHORTCUT:
-        if (HandleDialogKey()) return 1;
-        break;
-      case FL_HIDE:
-        if (shown() && !form_.Closed()) form_.UserChangedState(WindowState::Minimized);
-        break;
-      case FL_SHOW:
-        if (!form_.Closed()) form_.UserChangedState(WindowState::Normal);
-        break;
-      default:
-        break;
+    if (event == FL_SHORTCUT && HandleDialogKey()) return 1;
+    const int handled = Fl_Double_Window::handle(event);
+    // Unmapped while still shown: minimised; mapped again: restored. Reported once FLTK has
+    // settled the window's visibility, so that the peer finds nothing left to do.
+    if (event == FL_HIDE && shown() && !form_.Closed()) {
+      form_.UserChangedState(WindowState::Minimized);
+    } else if (event == FL_SHOW && !form_.Closed()) {
+      form_.UserChangedState(WindowState::Normal);
     }
-    return Fl_Double_Window::handle(event);
+    return handled;
   }
 
   std::vector<Button*> buttons;  // every button of the form, for Enter, Esc and access keys
