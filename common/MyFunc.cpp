@@ -49,6 +49,29 @@ int ToInt(std::size_t n) {
 // form, whose longest text is "-d.ddddddddddddddE-324" (22 characters).
 constexpr std::size_t kFloatTextMax = 32;
 
+// The fast path for the values of the host's files, which carry a few decimals: when x (positive,
+// finite) is m / 10^6 for a whole m below 10^15, as TextToFloat reads "1234.5678", then m x 10^-6
+// is a decimal of at most 15 digits that reads back as x, and so it is x rounded to 15 digits (no
+// other 15-digit decimal lies as near). Writes its digits without trailing zeros and sets exp10
+// as RoundedDigits does; returns their number, or 0 when x is not such a value.
+int ShortDecimalDigits(double x, char* digits, int& exp10) {
+  constexpr double kScale = 1e6;
+  if (!(x >= 1e-6 && x < 1e9)) return 0;
+  const double scaled = x * kScale + 0.5;
+  const auto m = static_cast<std::uint64_t>(scaled);
+  if (m == 0 || static_cast<double>(m) / kScale != x) return 0;
+  char buf[20];
+  char* const end = buf + sizeof buf;
+  char* p = end;
+  for (std::uint64_t v = m; v != 0; v /= 10) *--p = static_cast<char>('0' + v % 10);
+  const int length = static_cast<int>(end - p);
+  exp10 = length - 1 - 6;
+  int n = length;
+  while (n > 1 && p[n - 1] == '0') --n;
+  std::memcpy(digits, p, static_cast<std::size_t>(n));
+  return n;
+}
+
 // The digits (at most 17) and the exponent of a positive double in to_chars' scientific form
 // "d[.ddd]e[+-]xx[x]" ending at last. Returns the number of digits.
 int ReadScientific(const char* text, const char* last, char* digits, int& exp10) {
@@ -75,6 +98,7 @@ int ReadScientific(const char* text, const char* last, char* digits, int& exp10)
 // and last digit); for that case, and for subnormals with their wider gaps, the digits come from
 // to_chars with a fixed precision of 15 digits instead.
 int RoundedDigits(double x, char* digits, int& exp10) {
+  if (const int n = ShortDecimalDigits(x, digits, exp10)) return n;
   char sci[kFloatTextMax];
   std::to_chars_result r = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific);
   int n = ReadScientific(sci, r.ptr, digits, exp10);
