@@ -214,6 +214,15 @@ TEST(FloatToTextTest, LaysOutFifteenSignificantDigits) {
       {0.0000123, "1.23E-5"},
       {1.25e-10, "1.25E-10"},
       {1e-100, "1E-100"},
+      // Values with a few decimals, as the host writes them, inside and beyond six decimals and
+      // 10^9.
+      {1234.5678, "1234.5678"},
+      {-20000.0001, "-20000.0001"},
+      {0.000001, "1E-6"},
+      {0.0000015, "1.5E-6"},
+      {999999999.999999, "999999999.999999"},
+      {1000000000.5, "1000000000.5"},
+      {1.0000001, "1.0000001"},
       // Ordinary values.
       {123.456, "123.456"},
       {-0.5, "-0.5"},
