@@ -84,10 +84,16 @@ std::string TemporaryName(const std::string& target) {
          std::to_string(counter.fetch_add(1));
 }
 
+// An empty path names no file, and one with a NUL inside cannot be given to the system whole: the
+// system would take only the part before the NUL, another file.
+bool Unusable(const std::u16string& path) {
+  return path.empty() || path.find(u'\0') != std::u16string::npos;
+}
+
 }  // namespace
 
 std::optional<std::string> ReadWholeFile(const std::u16string& path) {
-  if (path.empty()) return std::nullopt;
+  if (Unusable(path)) return std::nullopt;
   try {
     // O_NONBLOCK keeps a pipe from blocking the open; such files are refused below anyway.
     FileDescriptor file(
@@ -120,7 +126,7 @@ std::optional<std::string> ReadWholeFile(const std::u16string& path) {
 }
 
 bool WriteFileAtomically(const std::u16string& path, std::string_view bytes) {
-  if (path.empty()) return false;
+  if (Unusable(path)) return false;
   std::string temporary;
   bool created = false;  // whether temporary names our own file, to be removed on failure
   try {
@@ -150,7 +156,7 @@ bool WriteFileAtomically(const std::u16string& path, std::string_view bytes) {
 }
 
 bool FileExists(const std::u16string& path) {
-  if (path.empty()) return false;
+  if (Unusable(path)) return false;
   try {
     struct stat info;
     return ::stat(detail::Utf16ToUtf8(path).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
@@ -160,7 +166,7 @@ bool FileExists(const std::u16string& path) {
 }
 
 bool DeleteFile(const std::u16string& path) {
-  if (path.empty()) return false;
+  if (Unusable(path)) return false;
   try {
     const std::string name = detail::Utf16ToUtf8(path);
     // A folder is never deleted; a symbolic link is, not its target.

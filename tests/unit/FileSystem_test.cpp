@@ -260,6 +260,20 @@ TEST_F(FileSystemTest, DeleteFile) {
   EXPECT_FALSE(platform::DeleteFile(u""));
 }
 
+// A name with a NUL inside names no file: the part before the NUL is never taken for it.
+TEST_F(FileSystemTest, NameWithANulInsideNamesNoFile) {
+  WriteBytes(dir_ / "file", "old");
+  std::u16string withNul = Path("file");
+  withNul += u'\0';
+  withNul += u".txt";
+  EXPECT_FALSE(platform::FileExists(withNul));
+  EXPECT_FALSE(platform::ReadWholeFile(withNul).has_value());
+  EXPECT_FALSE(platform::WriteFileAtomically(withNul, "new"));
+  EXPECT_FALSE(platform::DeleteFile(withNul));
+  EXPECT_EQ(ReadBytes(dir_ / "file"), "old");
+  EXPECT_EQ(Names(), std::vector<std::string>{"file"});
+}
+
 TEST_F(FileSystemTest, DeleteFileRemovesALinkNotItsTarget) {
   WriteBytes(dir_ / "file", "x");
   if (!MakeSymlink(dir_ / "file", dir_ / "link")) GTEST_SKIP() << "no symbolic links here";
