@@ -20,3 +20,12 @@ if ((${#missing[@]})); then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+
+# Wine runs the Windows build with LANG=ja_JP.UTF-8 (ANSI code page 932); Japanese file names need
+# the locale itself.
+if [[ "${1:-}" == "--windows" ]] && ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
+  SUDO=""
+  [[ $(id -u) -eq 0 ]] || SUDO="sudo"
+  $SUDO sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  $SUDO locale-gen >/dev/null
+fi
