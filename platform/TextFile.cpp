@@ -1,7 +1,9 @@
 #include "platform/TextFile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <exception>
 
 #include "platform/FileSystem.h"
 #include "platform/LegacyCodePage.h"
@@ -26,20 +28,24 @@ std::string_view BeforeNul(std::string_view bytes) {
   return bytes.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - bytes.data()));
 }
 
-void DecodeUtf16(std::u16string& out, std::string_view bytes, bool bigEndian) {
+// Appends the decoding of bytes to out; false when a NUL ended the text there.
+bool DecodeUtf16(std::u16string& out, std::string_view bytes, bool bigEndian) {
   const std::size_t units = bytes.size() / 2;
-  out.resize(units + (bytes.size() % 2));
+  const std::size_t start = out.size();
+  out.resize(start + units + (bytes.size() % 2));
+  char16_t* const o = out.data() + start;
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const int high = bigEndian ? 0 : 1;
   for (std::size_t i = 0; i < units; ++i) {
     const char16_t c = static_cast<char16_t>(p[2 * i + high] << 8 | p[2 * i + 1 - high]);
     if (c == 0) {
-      out.resize(i);
-      return;
+      out.resize(start + i);
+      return false;
     }
-    out[i] = c;  // lone surrogates are kept as they stand
+    o[i] = c;  // lone surrogates are kept as they stand
   }
-  if (bytes.size() % 2 != 0) out[units] = 0xFFFD;  // an odd byte at the end
+  if (bytes.size() % 2 != 0) o[units] = 0xFFFD;  // an odd byte at the end
+  return true;
 }
 
 void DecodeLegacy(std::u16string& out, std::string_view bytes) {
@@ -52,7 +58,7 @@ void DecodeLegacy(std::u16string& out, std::string_view bytes) {
   std::u16string run;
   const char* const data = bytes.data();
   const std::size_t n = bytes.size();
-  out.reserve(n);
+  out.reserve(out.size() + n);
   std::size_t i = 0;
   while (i < n) {
     for (;;) {
@@ -103,7 +109,119 @@ void EncodeLegacy(std::string& out, std::u16string_view text) {
   }
 }
 
+// The bytes that TextLineReader decodes at once: small enough to stay in the cache.
+constexpr std::size_t kBlockBytes = 64 * 1024;
+
+// The length of the first piece of bytes, about kBlockBytes, that ends at a character boundary of
+// the encoding, so that decoding the pieces one after the other gives the text of the whole.
+std::size_t PieceLength(std::string_view bytes, TextEncoding encoding) {
+  const std::size_t n = bytes.size();
+  if (n <= kBlockBytes) return n;
+  const auto* d = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t end = kBlockBytes;  // even, so UTF-16 units stay whole
+  if (encoding == TextEncoding::Utf8) {
+    // Before a byte that is no continuation byte: no sequence, well-formed or not, spans it.
+    while (end < n && (d[end] & 0xC0) == 0x80) ++end;
+  } else if (encoding == TextEncoding::Legacy) {
+    // After two ASCII bytes: the second ends a character, and DecodeLegacy runs no converter call
+    // across it.
+    while (end < n && !(d[end - 1] < 0x80 && d[end - 2] < 0x80)) ++end;
+  }
+  return end;
+}
+
+// The first CR or LF of p[i, n), or n; four code units at a time.
+std::size_t FindLineEnd(const char16_t* p, std::size_t i, std::size_t n) {
+  constexpr std::uint64_t kOnes = 0x0001000100010001u;
+  constexpr std::uint64_t kHigh = 0x8000800080008000u;
+  for (; n - i >= 4; i += 4) {
+    std::uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    const std::uint64_t lf = word ^ (kOnes * u'\n');
+    const std::uint64_t cr = word ^ (kOnes * u'\r');
+    if ((((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHigh) break;  // a unit is LF or CR
+  }
+  for (; i < n; ++i) {
+    if (p[i] == u'\r' || p[i] == u'\n') return i;
+  }
+  return n;
+}
+
 }  // namespace
+
+TextLineReader::TextLineReader(std::string_view bytes) {
+  if (StartsWith(bytes, "\xEF\xBB\xBF")) {
+    encoding_ = TextEncoding::Utf8;
+    rest_ = BeforeNul(bytes.substr(3));
+  } else if (StartsWith(bytes, "\xFF\xFE")) {
+    encoding_ = TextEncoding::Utf16LE;
+    rest_ = bytes.substr(2);
+  } else if (StartsWith(bytes, "\xFE\xFF")) {
+    encoding_ = TextEncoding::Utf16BE;
+    rest_ = bytes.substr(2);
+  } else {
+    encoding_ = TextEncoding::Legacy;
+    rest_ = BeforeNul(bytes);
+  }
+}
+
+bool TextLineReader::Refill() {
+  if (rest_.empty()) return false;
+  // The lines handed out are done with; the unfinished one moves to the front.
+  buffer_.erase(0, pos_);
+  scanned_ -= pos_;
+  pos_ = 0;
+  const std::string_view piece = rest_.substr(0, PieceLength(rest_, encoding_));
+  rest_.remove_prefix(piece.size());
+  try {
+    switch (encoding_) {
+      case TextEncoding::Utf8:
+        detail::AppendUtf8Decoded(buffer_, piece);
+        break;
+      case TextEncoding::Utf16LE:
+      case TextEncoding::Utf16BE:
+        if (!DecodeUtf16(buffer_, piece, encoding_ == TextEncoding::Utf16BE)) rest_ = {};
+        break;
+      case TextEncoding::Legacy:
+        DecodeLegacy(buffer_, piece);
+        break;
+    }
+  } catch (const std::exception&) {
+    buffer_.clear();  // out of memory: the lines end here
+    pos_ = scanned_ = 0;
+    rest_ = {};
+    return false;
+  }
+  return true;
+}
+
+bool TextLineReader::Next(std::u16string_view& line) {
+  for (;;) {
+    const std::size_t n = buffer_.size();
+    const std::size_t end = FindLineEnd(buffer_.data(), scanned_, n);
+    if (end < n) {
+      // A CR at the end of the block may be the first half of CR LF.
+      if (buffer_[end] == u'\r' && end + 1 == n && !rest_.empty()) {
+        scanned_ = end;
+        Refill();
+        continue;
+      }
+      line = std::u16string_view(buffer_.data() + pos_, end - pos_);
+      std::size_t next = end + 1;
+      if (buffer_[end] == u'\r' && next < n && buffer_[next] == u'\n') ++next;
+      pos_ = scanned_ = next;
+      return true;
+    }
+    scanned_ = n;
+    if (Refill()) continue;
+    if (pos_ < buffer_.size()) {  // the last line, without a line end
+      line = std::u16string_view(buffer_.data() + pos_, buffer_.size() - pos_);
+      pos_ = scanned_ = buffer_.size();
+      return true;
+    }
+    return false;
+  }
+}
 
 LoadedText DecodeText(std::string_view bytes) {
   LoadedText result;

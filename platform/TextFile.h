@@ -49,6 +49,34 @@ void ForEachLine(std::u16string_view text, Fn&& fn) {
   if (start < n) fn(text.substr(start));
 }
 
+// The lines of a whole file's bytes, decoded as DecodeText decodes them and split as ForEachLine
+// splits them, one block at a time: only the block being split is held decoded, so a large file
+// costs little memory beyond its bytes. The bytes must outlive the reader. Should memory for a
+// block run out, the lines end there.
+class TextLineReader {
+ public:
+  explicit TextLineReader(std::string_view bytes);
+  TextLineReader(const TextLineReader&) = delete;
+  TextLineReader& operator=(const TextLineReader&) = delete;
+
+  // The encoding chosen by the byte-order mark, as DecodeText chooses it.
+  TextEncoding encoding() const { return encoding_; }
+
+  // Sets line to the next line and returns true; false after the last one. The view points into
+  // the reader's buffer and is valid until the next call.
+  bool Next(std::u16string_view& line);
+
+ private:
+  // Decodes the next block of bytes behind the unfinished line; false when no bytes are left.
+  bool Refill();
+
+  TextEncoding encoding_ = TextEncoding::Legacy;
+  std::string_view rest_;  // the bytes not decoded yet
+  std::u16string buffer_;  // decoded text; the lines from pos_ on are not handed out yet
+  std::size_t pos_ = 0;
+  std::size_t scanned_ = 0;  // buffer_[pos_, scanned_) holds no line end
+};
+
 // The lines of the file at path (see ForEachLine); nullopt when it cannot be read.
 std::optional<std::vector<std::u16string>> LoadLines(const std::u16string& path);
 

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/FileSystem.h"
@@ -243,6 +245,77 @@ TEST(ForEachLine, LineEnds) {
 TEST(ForEachLine, NulEndsTheTextBeforeSplitting) {
   const LoadedText loaded = DecodeText(std::string("a\r\nb\0c\r\nd", 9));
   EXPECT_EQ(Lines(loaded.text), (std::vector<std::u16string>{u"a", u"b"}));
+}
+
+// The lines TextLineReader gives for bytes, with its encoding.
+std::pair<std::vector<std::u16string>, TextEncoding> ReaderLines(std::string_view bytes) {
+  platform::TextLineReader reader(bytes);
+  std::vector<std::u16string> lines;
+  std::u16string_view line;
+  while (reader.Next(line)) lines.emplace_back(line);
+  return {lines, reader.encoding()};
+}
+
+// The reader must give exactly the lines of the whole decoded text, wherever its blocks end.
+void ExpectReaderAgrees(const std::string& bytes) {
+  const LoadedText whole = DecodeText(bytes);
+  const auto [lines, encoding] = ReaderLines(bytes);
+  EXPECT_EQ(encoding, whole.encoding);
+  EXPECT_EQ(lines, Lines(whole.text));
+}
+
+TEST(TextLineReader, SmallTextsInEveryEncoding) {
+  using namespace std::string_literals;  // the texts hold NULs
+  const std::string texts[] = {
+      ""s,
+      "a"s,
+      "a\r\nb\r\n"s,
+      "a\nb\rc\r\nd"s,
+      "\r\n\r\nx"s,
+      "a\r\r\nb"s,
+      "\n\n"s,
+      "x\r"s,
+      "a\r\nb\0c\r\nd"s,
+      "\x82\xA0\r\n\x82"s,
+      "\x82\r\n"s,
+      "\xEF\xBB\xBF"s,
+      "\xEF\xBB\xBF"s + "a\xE3\x81\x82\r\n\xE3\x81"s,
+      "\xFF\xFE"s + "a\0\r\0\n\0b"s,
+      "\xFE\xFF\0a\0\n\x30"s,
+      "\xFF\xFE"s + "a\0\0\0b\0"s,
+  };
+  for (const std::string& t : texts) {
+    SCOPED_TRACE(t);
+    ExpectReaderAgrees(t);
+  }
+}
+
+TEST(TextLineReader, LargeTextsAcrossBlockBoundaries) {
+  std::mt19937 rng(932);
+  // Pieces to build a text from: ASCII, line ends, code page 932 and UTF-8 characters, ill-formed
+  // bytes, and now and then a NUL.
+  const std::string pieces[] = {
+      "12.5 ",        "ch 1 2 3 0 \"", "\r\n",     "\r",   "\n",   "\x82\xA0", "\x88\x9F",
+      "\xE3\x81\x82", "\x81",          "\xE3\x81", "\xFF", "\xA6", "\x80",     "\xF0\x9F\x98\x80"};
+  const std::string marks[] = {"", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
+  for (const std::string& mark : marks) {
+    for (int round = 0; round < 4; ++round) {
+      std::string body;
+      while (body.size() < 300000) {
+        body += pieces[rng() % std::size(pieces)];
+        if (rng() % 5000 == 0 && round == 3) body += '\0';
+      }
+      SCOPED_TRACE(testing::Message() << "mark of " << mark.size() << " bytes, round " << round);
+      ExpectReaderAgrees(mark + body);
+    }
+    // A CR as the last unit of a block, its LF in the next one, and a character cut by the
+    // block's nominal end.
+    for (std::size_t at : {65534u, 65535u, 65536u, 65537u}) {
+      ExpectReaderAgrees(mark + std::string(at, 'a') + "\r\nb\r\n" + std::string(70000, 'c'));
+      ExpectReaderAgrees(mark + std::string(at, 'a') + "\x82\xA0\xE3\x81\x82\r" +
+                         std::string(70000, '\x82'));
+    }
+  }
 }
 
 struct EncodeCase {
