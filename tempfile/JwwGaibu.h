@@ -384,6 +384,8 @@ class TJGdata {
 
   // ---- Reading ----
   void ParseLine(std::u16string_view line);
+  // Gives the entity index and the line array room for as many entries as bytes has lines.
+  void ReserveForLines(std::string_view bytes);
 
   // ---- Shared by reading and adding (JwwModel.cpp) ----
   // Appends (yn, no) to the entity index, growing it in blocks of 1000.

@@ -26,11 +26,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/MyFunc.h"
+#include "platform/FileSystem.h"
 #include "platform/TextFile.h"
 #include "tempfile/JwwGaibu.h"
 #include "tempfile/LineForms.h"
@@ -102,13 +104,31 @@ bool SameCorner(Corner a, Corner b) {
 
 }  // namespace
 
+void TJGdata::ReserveForLines(std::string_view bytes) {
+  // Every line ends in a CR or LF byte but perhaps the last, and most lines of a large selection
+  // are line entities: room for that many index entries and lines spares the arrays their
+  // repeated growth while the file is read. Only capacity changes; the lengths keep the rule of
+  // 1000. Without the room, reading goes on all the same.
+  std::size_t ends = 1;
+  for (const char c : bytes) ends += (c == '\n') | (c == '\r');
+  try {
+    EntNo.reserve(EntNo.size() + ends);
+    EntLine.reserve(EntLine.size() + ends);
+  } catch (const std::exception&) {
+  }
+}
+
 bool TJGdata::OpenTempFile(const std::u16string& fn) {
   MojiCode = false;
   if (!MyFunc::FileFound(fn)) return false;
-  std::optional<platform::LoadedText> loaded = platform::LoadText(fn);
-  if (!loaded) return false;
-  MojiCode = loaded->encoding == platform::TextEncoding::Utf8;
-  platform::ForEachLine(loaded->text, [this](std::u16string_view line) { ParseLine(line); });
+  const std::optional<std::string> bytes = platform::ReadWholeFile(fn);
+  if (!bytes) return false;
+  // Decoded a block at a time: a large file is never held whole as text.
+  platform::TextLineReader lines(*bytes);
+  MojiCode = lines.encoding() == platform::TextEncoding::Utf8;
+  ReserveForLines(*bytes);
+  std::u16string_view line;
+  while (lines.Next(line)) ParseLine(line);
   return true;
 }
 
