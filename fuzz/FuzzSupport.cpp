@@ -107,13 +107,7 @@ void AddText(Entity& e, const TJwwEntText& t) {
 
 template <class T>
 void AddCircular(Entity& e, const T& s) {
-  e.ints.push_back(s.Color);
   e.geometry.insert(e.geometry.end(), {s.cx, s.cy, s.cr, s.he, s.ka, s.sa, s.da});
-}
-
-bool SameAttr(const TJwwEntAttr& a, const TJwwEntAttr& b) {
-  return a.IPNo == b.IPNo && a.LGrp == b.LGrp && a.Lay == b.Lay && a.Col == b.Col &&
-         a.Ltp == b.Ltp && a.Wid == b.Wid && a.Attr == b.Attr;
 }
 
 // b is a written and read back: 15 significant digits keep the relative error within 5e-15, and
@@ -171,84 +165,98 @@ std::vector<Entity> Entities(const TJGdata& g) {
     const std::size_t no = static_cast<std::size_t>(ref.no);
     Entity e;
     e.kind = ref.yn;
+    // The attributes each kind sends: group, layer and "z" bits always, then per kind.
+    const auto common = [&e](const TJwwEntAttr& a) {
+      e.ints.insert(e.ints.end(), {a.LGrp, a.Lay, a.Attr});
+    };
+    const auto lineLike = [&](const TJwwEntAttr& a) {
+      common(a);
+      e.ints.insert(e.ints.end(), {a.Col, a.Ltp, a.Wid});
+    };
+    // A solid: its colour, its RGB value only in colour 10, its width where it has one.
+    const auto solid = [&](const TJwwEntAttr& a, int color, bool width) {
+      common(a);
+      e.ints.insert(e.ints.end(), {a.Col, a.Col == 10 ? color : 0, width ? a.Wid : 0});
+    };
     switch (ref.yn) {
       case kEntLine: {
         const TJwwEntLine& l = g.EntLine[no];
-        e.att = l.att;
+        lineLike(l.att);
         e.ints.push_back(l.CrvNo);
         e.geometry = {l.x1, l.y1, l.x2, l.y2};
         break;
       }
       case kEntCircle: {
         const TJwwEntCircle& c = g.EntCirc[no];
-        e.att = c.att;
+        lineLike(c.att);
         e.geometry = {c.cx, c.cy, c.cr};
         break;
       }
       case kEntArc: {
         const TJwwEntArc& a = g.EntArc[no];
-        e.att = a.att;
+        lineLike(a.att);
         e.geometry = {a.cx, a.cy, a.cr, a.sa, a.ea, a.he, a.ka};
         break;
       }
-      case kEntText:
-        e.att = g.EntText[no].att;
-        AddText(e, g.EntText[no]);
-        break;
-      case kEntPnt: {
-        const TJwwEntPnt& p = g.EntPnt[no];
-        e.att = p.att;
-        e.geometry = {p.px, p.py};
+      case kEntText: {
+        const TJwwEntText& t = g.EntText[no];
+        common(t.att);
+        e.ints.push_back(t.att.Col);
+        AddText(e, t);
         break;
       }
+      case kEntPnt:
       case kEntMark: {
-        const TJwwEntMark& m = g.EntMark[no];
-        e.att = m.att;
-        e.geometry = {m.px, m.py, m.ang};
-        e.other = {m.bai};
-        e.ints.push_back(m.cod);
+        const bool mark = ref.yn == kEntMark;
+        const TJwwEntAttr& a = mark ? g.EntMark[no].att : g.EntPnt[no].att;
+        common(a);
+        e.ints.insert(e.ints.end(), {a.Col, a.Wid});
+        if (mark) {
+          const TJwwEntMark& m = g.EntMark[no];
+          e.geometry = {m.px, m.py, m.ang};
+          e.other = {m.bai};
+          e.ints.push_back(m.cod);
+        } else {
+          e.geometry = {g.EntPnt[no].px, g.EntPnt[no].py};
+        }
         break;
       }
       case kEntDim: {
         const TJwwEntDim& d = g.EntDim[no];
-        e.att = d.att;
+        common(d.att);
+        e.ints.insert(e.ints.end(), {d.lin.att.Col, d.lin.att.Ltp, d.lin.att.Wid, d.txt.att.Col});
         e.geometry = {d.lin.x1, d.lin.y1, d.lin.x2, d.lin.y2};
-        e.ints = {d.lin.att.LGrp, d.lin.att.Lay, d.lin.att.Col, d.lin.att.Ltp, d.lin.att.Wid};
         AddText(e, d.txt);
         break;
       }
       case kEntBlk: {
         const TJwwEntBlk& b = g.EntBlk[no];
-        e.att = b.att;
         e.geometry = {b.px, b.py};
         e.text = b.nam;
         break;
       }
       case kEntSld2: {
         const TJwwEntSld2& s = g.EntSld2[no];
-        e.att = s.att;
-        e.ints.push_back(s.Color);
+        solid(s.att, s.Color, true);
         e.geometry = {s.x1, s.y1, s.x2, s.y2};
         break;
       }
       case kEntSld3: {
         const TJwwEntSld3& s = g.EntSld3[no];
-        e.att = s.att;
-        e.ints.push_back(s.Color);
+        solid(s.att, s.Color, false);
         e.geometry = {s.x1, s.y1, s.x2, s.y2, s.x3, s.y3};
         break;
       }
       case kEntSld4: {
         const TJwwEntSld4& s = g.EntSld4[no];
-        e.att = s.att;
-        e.ints.push_back(s.Color);
+        solid(s.att, s.Color, false);
         e.geometry = {s.x1, s.y1, s.x2, s.y2, s.x3, s.y3, s.x4, s.y4};
         break;
       }
       case kEntSldC:
       case kEntSldE: {
         const TJwwEntSldC& s = ref.yn == kEntSldC ? g.EntSldC[no] : g.EntSldE[no];
-        e.att = s.att;
+        solid(s.att, s.Color, ref.yn == kEntSldE);
         AddCircular(e, s);
         e.ints.push_back(s.fl);
         break;
@@ -256,7 +264,7 @@ std::vector<Entity> Entities(const TJGdata& g) {
       case kEntSldO:
       case kEntSldG: {
         const TJwwEntSldD& s = ref.yn == kEntSldO ? g.EntSldO[no] : g.EntSldG[no];
-        e.att = s.att;
+        solid(s.att, s.Color, false);
         AddCircular(e, s);
         e.geometry.push_back(s.ri);
         break;
@@ -270,7 +278,7 @@ std::vector<Entity> Entities(const TJGdata& g) {
 }
 
 bool SameEntity(const Entity& a, const Entity& b) {
-  return a.kind == b.kind && SameAttr(a.att, b.att) && a.geometry == b.geometry &&
+  return a.kind == b.kind && a.geometry == b.geometry &&
          a.other == b.other && a.ints == b.ints && a.text == b.text;
 }
 

@@ -49,12 +49,13 @@ class ScratchFile {
 // fixed tables at their sizes.
 void CheckModel(const JwwGaibu::TJGdata& g);
 
-// One entity as a flat record: kind, attributes, its numbers and its texts. geometry holds the
-// coordinates, radii and angles that the write-back sends unaltered; other the numbers it may
-// replace (text sizes taken from the header's text kinds, a mark's magnification).
+// One entity as a flat record of what the write-back carries of it: kind, the attributes that go
+// out with its kind (a point has no line type, a solid's RGB value goes out only in colour 10),
+// its numbers and its texts. geometry holds the coordinates, radii and angles that the write-back
+// sends unaltered; other the numbers it may replace (text sizes taken from the header's text
+// kinds, a mark's magnification).
 struct Entity {
   int kind = 0;
-  JwwGaibu::TJwwEntAttr att;
   std::vector<double> geometry;
   std::vector<double> other;
   std::vector<int> ints;
