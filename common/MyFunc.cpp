@@ -60,10 +60,25 @@ int ShortDecimalDigits(double x, char* digits, int& exp10) {
   const double scaled = x * kScale + 0.5;
   const auto m = static_cast<std::uint64_t>(scaled);
   if (m == 0 || static_cast<double>(m) / kScale != x) return 0;
+  // Two digits at a time from the right.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   char buf[20];
   char* const end = buf + sizeof buf;
   char* p = end;
-  for (std::uint64_t v = m; v != 0; v /= 10) *--p = static_cast<char>('0' + v % 10);
+  std::uint64_t v = m;
+  for (; v >= 100; v /= 100) {
+    p -= 2;
+    std::memcpy(p, kPairs + 2 * (v % 100), 2);
+  }
+  if (v >= 10) {
+    p -= 2;
+    std::memcpy(p, kPairs + 2 * v, 2);
+  } else {
+    *--p = static_cast<char>('0' + v);
+  }
   const int length = static_cast<int>(end - p);
   exp10 = length - 1 - 6;
   int n = length;
