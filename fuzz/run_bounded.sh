@@ -57,7 +57,7 @@ failed=0
 for i in "${!targets[@]}"; do
   t=${targets[$i]}
   if wait "${pids[$i]}"; then
-    echo "$t: $(grep -E '^Done [0-9]+ runs' "$work/$t/log" || echo done), no crash"
+    echo "$t: $(grep -E '^Done [0-9]+ runs' "$work/$t/log" || echo finished), no crash"
   else
     failed=1
     echo "$t: FAILED; log $work/$t/log; inputs:"
