@@ -12,9 +12,9 @@ namespace {
 
 // Words of a Japanese floor plan, every one of them in code page 932.
 constexpr std::array<std::u16string_view, 24> kWords = {
-    u"平面図", u"立面図", u"断面図", u"寸法",   u"階段",   u"玄関",   u"洋室",   u"和室",
-    u"ＬＤＫ", u"浴室",   u"便所",   u"収納",   u"廊下",   u"外壁",   u"通り芯", u"柱",
-    u"梁",     u"開口部", u"バルコニー", u"キッチン", u"設備",   u"換気扇", u"照明", u"床下"};
+    u"平面図", u"立面図", u"断面図",     u"寸法",     u"階段", u"玄関",   u"洋室",   u"和室",
+    u"ＬＤＫ", u"浴室",   u"便所",       u"収納",     u"廊下", u"外壁",   u"通り芯", u"柱",
+    u"梁",     u"開口部", u"バルコニー", u"キッチン", u"設備", u"換気扇", u"照明",   u"床下"};
 
 constexpr std::array<std::u16string_view, 8> kTextKeys = {u"ch", u"ch", u"ch", u"ch",
                                                           u"cv", u"cs", u"cr", u"ch"};
@@ -72,7 +72,8 @@ class Writer {
       }
       line_.push_back(u'.');
       char digits[4];
-      for (int i = places - 1; i >= 0; --i, frac /= 10) digits[i] = static_cast<char>('0' + frac % 10);
+      for (int i = places - 1; i >= 0; --i, frac /= 10)
+        digits[i] = static_cast<char>('0' + frac % 10);
       for (int i = 0; i < places; ++i) line_.push_back(static_cast<char16_t>(digits[i]));
     }
     return *this;
@@ -145,15 +146,33 @@ void Entity(Writer& w, std::size_t room) {
     w.Coord().Coords(3).End();
   } else if (r < 720) {  // attribute change between entities
     switch (w.Pick(9)) {
-      case 0: w.Put("lc").Int(1 + static_cast<long long>(w.Pick(9))).End(); break;
-      case 1: w.Put("lt").Int(1 + static_cast<long long>(w.Pick(9))).End(); break;
-      case 2: w.Put("lw").Int(static_cast<long long>(w.Pick(4)) * 10).End(); break;
-      case 3: w.Put("ly").Hex(static_cast<int>(w.Pick(16))).End(); break;
-      case 4: w.Put("lg").Hex(static_cast<int>(w.Pick(16))).End(); break;
-      case 5: w.Put("z").Int(1 + static_cast<long long>(w.Pick(5))).End(); break;
-      case 6: w.Put("hhp").Int(1 + static_cast<long long>(w.Pick(99))).End(); break;
-      case 7: w.Put("cc").Int(static_cast<long long>(w.Pick(9))).End(); break;
-      default: w.Put("cn").Int(1 + static_cast<long long>(w.Pick(10))).End(); break;
+      case 0:
+        w.Put("lc").Int(1 + static_cast<long long>(w.Pick(9))).End();
+        break;
+      case 1:
+        w.Put("lt").Int(1 + static_cast<long long>(w.Pick(9))).End();
+        break;
+      case 2:
+        w.Put("lw").Int(static_cast<long long>(w.Pick(4)) * 10).End();
+        break;
+      case 3:
+        w.Put("ly").Hex(static_cast<int>(w.Pick(16))).End();
+        break;
+      case 4:
+        w.Put("lg").Hex(static_cast<int>(w.Pick(16))).End();
+        break;
+      case 5:
+        w.Put("z").Int(1 + static_cast<long long>(w.Pick(5))).End();
+        break;
+      case 6:
+        w.Put("hhp").Int(1 + static_cast<long long>(w.Pick(99))).End();
+        break;
+      case 7:
+        w.Put("cc").Int(static_cast<long long>(w.Pick(9))).End();
+        break;
+      default:
+        w.Put("cn").Int(1 + static_cast<long long>(w.Pick(10))).End();
+        break;
     }
   } else if (r < 790) {  // text, now and then in a free size
     if (w.Pick(8) == 0) w.Put("cn0 3.5 3.5 0.5 ").Int(1 + static_cast<long long>(w.Pick(9))).End();
@@ -175,7 +194,10 @@ void Entity(Writer& w, std::size_t room) {
     const int points = 2 + static_cast<int>(w.Pick(3));
     w.Put("sl").Coords(2 * points).End();
   } else if (r < 885) {  // circular solid, with or without an inner radius
-    w.Put(w.Pick(2) == 0 ? "sc" : "so").Coords(2).Blank().Fixed4(10000 + static_cast<long long>(w.Pick(5000000)));
+    w.Put(w.Pick(2) == 0 ? "sc" : "so")
+        .Coords(2)
+        .Blank()
+        .Fixed4(10000 + static_cast<long long>(w.Pick(5000000)));
     w.Put(" 1 0 0 360 ").Int(static_cast<long long>(w.Pick(2))).End();
   } else if (r < 900) {  // point
     w.Put("pt").Coords(2).End();
@@ -228,8 +250,9 @@ std::vector<std::u16string> GeneratePoints(int points, std::uint64_t seed) {
 bool WriteTempFile(const std::string& path, const std::vector<std::u16string>& lines,
                    FileEncoding encoding) {
   return platform::SaveLines(std::filesystem::path(path).u16string(), lines.data(), lines.size(),
-                             encoding == FileEncoding::Cp932 ? platform::SaveEncoding::Legacy
-                                                             : platform::SaveEncoding::Utf8WithMark);
+                             encoding == FileEncoding::Cp932
+                                 ? platform::SaveEncoding::Legacy
+                                 : platform::SaveEncoding::Utf8WithMark);
 }
 
 }  // namespace bench

@@ -183,8 +183,8 @@ std::vector<double> Values(std::int64_t set) {
             (1.0 + static_cast<double>(rng() % 1000000007) / 1000000007.0);
         break;
       default:
-        x = sign * static_cast<double>(1 + rng() % 999) *
-            (rng() % 2 == 0 ? 1e-9 : 1e18) / static_cast<double>(1 + rng() % 7);
+        x = sign * static_cast<double>(1 + rng() % 999) * (rng() % 2 == 0 ? 1e-9 : 1e18) /
+            static_cast<double>(1 + rng() % 7);
         break;
     }
   }
@@ -310,7 +310,8 @@ int main(int argc, char** argv) {
     }
   }
   if (g_dataDir.empty()) {
-    g_dataDir = fs::temp_directory_path() / ("k715-bench-" + std::to_string(std::random_device{}()));
+    g_dataDir =
+        fs::temp_directory_path() / ("k715-bench-" + std::to_string(std::random_device{}()));
     g_removeDataDir = true;
   }
   std::error_code ec;
