@@ -386,6 +386,10 @@ class TJGdata {
   void ParseLine(std::u16string_view line);
   // Gives the entity index and the line array room for as many entries as bytes has lines.
   void ReserveForLines(std::string_view bytes);
+  // Reads line when it is four plain numbers separated by single blanks; false otherwise.
+  bool ParsePlainFourNumbers(std::u16string_view line);
+  // Row 42: a line entity, or the line of the dimension being read.
+  void FourNumberLine(double x1, double y1, double x2, double y2);
 
   // ---- Shared by reading and adding (JwwModel.cpp) ----
   // Appends (yn, no) to the entity index, growing it in blocks of 1000.

@@ -132,7 +132,51 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
   return true;
 }
 
+void TJGdata::FourNumberLine(double x1, double y1, double x2, double y2) {
+  if (w_DimFl) {
+    GetCurAttr(EntSunLine.att);
+    EntSunLine.CrvNo = 0;
+    EntSunLine.x1 = x1, EntSunLine.y1 = y1;
+    EntSunLine.x2 = x2, EntSunLine.y2 = y2;
+  } else {
+    TJwwEntLine& l = AddRecord(kEntLine, EntLine, EntLineN);
+    l.CrvNo = w_CrvFl ? w_CrvNo : 0;
+    l.x1 = x1, l.y1 = y1, l.x2 = x2, l.y2 = y2;
+  }
+  w_Attr = 0;
+  w_IPNo = 0;
+}
+
+bool TJGdata::ParsePlainFourNumbers(std::u16string_view line) {
+  // Four runs of signs, digits and points, each but the last followed by exactly one blank: the
+  // tokenizer would cut such a line into these four tokens (none of its characters is special),
+  // and a first token without a letter fits no keyed row, so the line is row 42 whatever the
+  // state. Anything else is left to the general way.
+  const auto numberChar = [](char16_t c) {
+    return (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+';
+  };
+  double v[4];
+  const char16_t* p = line.data();
+  const char16_t* const end = p + line.size();
+  for (int k = 0; k < 4; ++k) {
+    const char16_t* const start = p;
+    while (p != end && numberChar(*p)) ++p;
+    if (p == start) return false;
+    v[k] = MyFunc::TextToFloat(std::u16string_view(start, static_cast<std::size_t>(p - start)));
+    if (k < 3) {
+      if (p == end || *p != u' ') return false;
+      ++p;
+    } else if (p != end) {
+      return false;
+    }
+  }
+  FourNumberLine(v[0], v[1], v[2], v[3]);
+  return true;
+}
+
 void TJGdata::ParseLine(std::u16string_view line) {
+  // Most lines of a large selection are plain lines of four numbers: they take a short way.
+  if (ParsePlainFourNumbers(line)) return;
   // One tokenizer per thread, kept from line to line so that its scratch buffer is reused.
   thread_local detail::LineTokenizer tokens;
   const int n = tokens.Tokenize(line);
@@ -461,17 +505,7 @@ void TJGdata::ParseLine(std::u16string_view line) {
       break;
     }
     case 42:  // four tokens: a line, or the line of the dimension being read
-      if (w_DimFl) {
-        GetCurAttr(EntSunLine.att);
-        EntSunLine.CrvNo = 0;
-        EntSunLine.x1 = num(0), EntSunLine.y1 = num(1);
-        EntSunLine.x2 = num(2), EntSunLine.y2 = num(3);
-      } else {
-        TJwwEntLine& l = AddRecord(kEntLine, EntLine, EntLineN);
-        l.CrvNo = w_CrvFl ? w_CrvNo : 0;
-        l.x1 = num(0), l.y1 = num(1), l.x2 = num(2), l.y2 = num(3);
-      }
-      endLine();
+      FourNumberLine(num(0), num(1), num(2), num(3));
       break;
     default:
       break;

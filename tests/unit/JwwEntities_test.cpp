@@ -254,6 +254,54 @@ TEST_F(JwwEntitiesTest, PointsAndMarksTakeThePointColour) {
   EXPECT_EQ(g.EntMark[2].cod, 0);  // an Integer field: 5.5 is no whole number
 }
 
+// Plain lines of four numbers are read by a short way; every other spelling of four tokens must
+// come out the same, and a line that only looks like four numbers must not.
+TEST_F(JwwEntitiesTest, FourNumberLinesInEverySpelling) {
+  struct Case {
+    std::u16string line;
+    bool isLine;
+    double x1, y1, x2, y2;
+  };
+  const Case cases[] = {
+      {u"1 2 3 4", true, 1, 2, 3, 4},
+      {u"1234.5678 -20000.0001 0.5 300", true, 1234.5678, -20000.0001, 0.5, 300},
+      {u"+1 -2 .5 3.", true, 1, -2, 0.5, 3},
+      {u"  1 2 3 4", true, 1, 2, 3, 4},
+      {u"1  2 3 4", true, 1, 2, 3, 4},
+      {u"1\t2 3 4", true, 1, 2, 3, 4},
+      {u"1e3 2 3 4", true, 1000, 2, 3, 4},
+      {u"1-2 3 4 5", true, 0, 3, 4, 5},  // "1-2" is no number
+      {u"- . -. +", true, 0, 0, 0, 0},
+      {u"1 2 3 4 ", false, 0, 0, 0, 0},  // the blank at the end opens a fifth token
+      {u"1 2 3", false, 0, 0, 0, 0},
+      {u"1 2 3 4 5", false, 0, 0, 0, 0},
+      {u"1 2 3 \"4", true, 1, 2, 3, 4},    // the quote is dropped and stops splitting
+      {u"1 2 3 \"4 5", true, 1, 2, 3, 0},  // ... so "4 5" is one token
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(U8(c.line));
+    TJGdata fresh;
+    Access::ParseLine(fresh, c.line);
+    ASSERT_EQ(fresh.EntLineN, c.isLine ? 1 : 0);
+    ASSERT_EQ(fresh.EntN, c.isLine ? 1 : 0);
+    if (!c.isLine) continue;
+    const auto& l = fresh.EntLine[0];
+    EXPECT_EQ(l.x1, c.x1);
+    EXPECT_EQ(l.y1, c.y1);
+    EXPECT_EQ(l.x2, c.x2);
+    EXPECT_EQ(l.y2, c.y2);
+    EXPECT_EQ(l.CrvNo, 0);
+  }
+  // Inside a polyline and a dimension the short way keeps the states as the general way does.
+  Load({u"pl", u"1 2 3 4", u"z3", u"hhp7", u"5 6 7 8", u"9 9 9 9", u"msg", u"0 0 100 0"});
+  ASSERT_EQ(g.EntLineN, 3);
+  EXPECT_EQ(g.EntLine[0].CrvNo, 1);
+  EXPECT_EQ(g.EntLine[1].CrvNo, 1);
+  ExpectStamp(g.EntLine[1].att, Stamp{.IPNo = 7, .Attr = 4});
+  ExpectStamp(g.EntLine[2].att, Stamp{});
+  EXPECT_EQ(g.EntSunLine.x2, 100.0);
+}
+
 TEST_F(JwwEntitiesTest, PointWithThreeNumbersIsALine) {
   Load({u"pn4", u"pt 1 2 3"});
   EXPECT_EQ(g.EntPntN, 0);
