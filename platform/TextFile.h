@@ -62,6 +62,9 @@ class TextLineReader {
   // The encoding chosen by the byte-order mark, as DecodeText chooses it.
   TextEncoding encoding() const { return encoding_; }
 
+  // The number of bytes not decoded yet: how far reading has come, to within a block.
+  std::size_t BytesLeft() const { return rest_.size(); }
+
   // Sets line to the next line and returns true; false after the last one. The view points into
   // the reader's buffer and is valid until the next call.
   bool Next(std::u16string_view& line);

@@ -384,8 +384,9 @@ class TJGdata {
 
   // ---- Reading ----
   void ParseLine(std::u16string_view line);
-  // Gives the entity index and the line array room for as many entries as bytes has lines.
-  void ReserveForLines(std::string_view bytes);
+  // Gives the entity index and the line array room for what the rest of a file of total bytes,
+  // of which left are still unread, will likely add.
+  void ReserveAhead(std::size_t total, std::size_t left);
   // Reads line when it is four plain numbers separated by single blanks; false otherwise.
   bool ParsePlainFourNumbers(std::u16string_view line);
   // Row 42: a line entity, or the line of the dimension being read.

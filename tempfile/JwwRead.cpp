@@ -104,16 +104,25 @@ bool SameCorner(Corner a, Corner b) {
 
 }  // namespace
 
-void TJGdata::ReserveForLines(std::string_view bytes) {
-  // Every line ends in a CR or LF byte but perhaps the last, and most lines of a large selection
-  // are line entities: room for that many index entries and lines spares the arrays their
-  // repeated growth while the file is read. Only capacity changes; the lengths keep the rule of
-  // 1000. Without the room, reading goes on all the same.
-  std::size_t ends = 1;
-  for (const char c : bytes) ends += (c == '\n') | (c == '\r');
+void TJGdata::ReserveAhead(std::size_t total, std::size_t left) {
+  // The part of the file read so far tells how many index entries and lines the whole will add;
+  // room for those (and half as many again) spares the arrays their repeated doubling on a large
+  // file, while a file whose lines hold no entities takes no room for them. At least half as much
+  // again as before, so that the arrays still grow geometrically. Only capacity changes: the
+  // lengths keep the rule of 1000. Without the room, reading goes on all the same.
+  const std::size_t done = total - left;
+  const auto ahead = [&](auto& arr, int count) {
+    if (arr.capacity() >= arr.size() + 1000) return;
+    const double expected =
+        done == 0 ? 0.0 : static_cast<double>(count) * static_cast<double>(total) / done * 1.5;
+    std::size_t room = arr.capacity() + arr.capacity() / 2;
+    room = std::max(room, arr.size() + 2000);
+    if (expected > static_cast<double>(room)) room = static_cast<std::size_t>(expected);
+    arr.reserve(room);
+  };
   try {
-    EntNo.reserve(EntNo.size() + ends);
-    EntLine.reserve(EntLine.size() + ends);
+    ahead(EntNo, EntN);
+    ahead(EntLine, EntLineN);
   } catch (const std::exception&) {
   }
 }
@@ -126,9 +135,13 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
   // Decoded a block at a time: a large file is never held whole as text.
   platform::TextLineReader lines(*bytes);
   MojiCode = lines.encoding() == platform::TextEncoding::Utf8;
-  ReserveForLines(*bytes);
   std::u16string_view line;
-  while (lines.Next(line)) ParseLine(line);
+  while (lines.Next(line)) {
+    ParseLine(line);
+    if (EntNo.capacity() < EntNo.size() + 1000 || EntLine.capacity() < EntLine.size() + 1000) {
+      ReserveAhead(bytes->size(), lines.BytesLeft());
+    }
+  }
   return true;
 }
 
