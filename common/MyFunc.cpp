@@ -1,6 +1,7 @@
 #include "common/MyFunc.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <climits>
@@ -54,36 +55,52 @@ constexpr std::size_t kFloatTextMax = 32;
 // is a decimal of at most 15 digits that reads back as x, and so it is x rounded to 15 digits (no
 // other 15-digit decimal lies as near). Writes its digits without trailing zeros and sets exp10
 // as RoundedDigits does; returns their number, or 0 when x is not such a value.
-int ShortDecimalDigits(double x, char* digits, int& exp10) {
+int ShortDecimalDigits(double x, char16_t* digits, int& exp10) {
   constexpr double kScale = 1e6;
   if (!(x >= 1e-6 && x < 1e9)) return 0;
   const double scaled = x * kScale + 0.5;
   const auto m = static_cast<std::uint64_t>(scaled);
   if (m == 0 || static_cast<double>(m) / kScale != x) return 0;
-  // Two digits at a time from the right.
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  char buf[20];
-  char* const end = buf + sizeof buf;
-  char* p = end;
+  // The digits go straight to their places, two at a time from the right, as the code units they
+  // are written in: no narrow copy to widen and no wide read of fresh byte stores.
+  static constexpr char16_t kPairs[] =
+      u"00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      u"40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      u"8081828384858687888990919293949596979899";
+  // The number of digits from the bit length (log10 2 is about 1233 / 4096), corrected once.
+  static constexpr std::uint64_t kPowers[] = {1,
+                                              10,
+                                              100,
+                                              1000,
+                                              10000,
+                                              100000,
+                                              1000000,
+                                              10000000,
+                                              100000000,
+                                              1000000000,
+                                              10000000000,
+                                              100000000000,
+                                              1000000000000,
+                                              10000000000000,
+                                              100000000000000,
+                                              1000000000000000};
+  const int bits = std::bit_width(m);
+  int length = bits * 1233 >> 12;
+  length += m >= kPowers[length] ? 1 : 0;
+  char16_t* p = digits + length;
   std::uint64_t v = m;
   for (; v >= 100; v /= 100) {
     p -= 2;
-    std::memcpy(p, kPairs + 2 * (v % 100), 2);
+    std::memcpy(p, kPairs + 2 * (v % 100), 2 * sizeof(char16_t));
   }
   if (v >= 10) {
-    p -= 2;
-    std::memcpy(p, kPairs + 2 * v, 2);
+    std::memcpy(p - 2, kPairs + 2 * v, 2 * sizeof(char16_t));
   } else {
-    *--p = static_cast<char>('0' + v);
+    p[-1] = static_cast<char16_t>(u'0' + v);
   }
-  const int length = static_cast<int>(end - p);
   exp10 = length - 1 - 6;
   int n = length;
-  while (n > 1 && p[n - 1] == '0') --n;
-  std::memcpy(digits, p, static_cast<std::size_t>(n));
+  while (n > 1 && digits[n - 1] == u'0') --n;
   return n;
 }
 
@@ -113,7 +130,6 @@ int ReadScientific(const char* text, const char* last, char* digits, int& exp10)
 // and last digit); for that case, and for subnormals with their wider gaps, the digits come from
 // to_chars with a fixed precision of 15 digits instead.
 int RoundedDigits(double x, char* digits, int& exp10) {
-  if (const int n = ShortDecimalDigits(x, digits, exp10)) return n;
   char sci[kFloatTextMax];
   std::to_chars_result r = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific);
   int n = ReadScientific(sci, r.ptr, digits, exp10);
@@ -140,7 +156,7 @@ int RoundedDigits(double x, char* digits, int& exp10) {
 }
 
 // Writes x in the general form into out; returns the number of code units written.
-std::size_t FormatFloat(double x, char16_t (&out)[kFloatTextMax]) {
+std::size_t FormatFloat(double x, char16_t* const out) {
   char16_t* o = out;
   if (std::isnan(x)) {
     *o++ = u'N', *o++ = u'A', *o++ = u'N';
@@ -155,11 +171,14 @@ std::size_t FormatFloat(double x, char16_t (&out)[kFloatTextMax]) {
     *o++ = u'0';
     return 1;
   }
-  char narrow[kFloatTextMax] = {};
-  int exp10 = 0;
-  const int n = RoundedDigits(std::fabs(x), narrow, exp10);
   char16_t digits[kFloatTextMax];
-  Widen(narrow, digits);
+  int exp10 = 0;
+  int n = ShortDecimalDigits(std::fabs(x), digits, exp10);
+  if (n == 0) {
+    char narrow[kFloatTextMax] = {};
+    n = RoundedDigits(std::fabs(x), narrow, exp10);
+    Widen(narrow, digits);
+  }
 
   // d: the exponent for which the digits read 0.d1d2... x 10^d.
   const int d = exp10 + 1;
@@ -396,13 +415,16 @@ double TextToFloat(std::u16string_view s) {
 }
 
 std::u16string FloatToText(double x) {
-  char16_t text[kFloatTextMax];
-  return std::u16string(text, FormatFloat(x, text));
+  std::u16string out;
+  AppendFloatText(out, x);
+  return out;
 }
 
 void AppendFloatText(std::u16string& out, double x) {
-  char16_t text[kFloatTextMax];
-  out.append(text, FormatFloat(x, text));
+  // Written in place: room for the longest text, then cut to what was written.
+  const std::size_t at = out.size();
+  out.resize(at + kFloatTextMax);
+  out.resize(at + FormatFloat(x, out.data() + at));
 }
 
 void RotatePoint(double x, double y, double cx, double cy, double angle, double& rx, double& ry) {
