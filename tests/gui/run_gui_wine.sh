@@ -1,0 +1,297 @@
+#!/usr/bin/env bash
+# The line-attribute dialog of the Windows build in a real window: k715.exe run without
+# parameters under Wine and Xvfb, driven with xdotool by mouse and keyboard, its settings file
+# checked after each close. Screenshots of the dialog are kept in ARTIFACT_DIR.
+#
+# Usage: run_gui_wine.sh EXECUTABLE ARTIFACT_DIR WINE_RUN FONTS_REG
+#   WINE_RUN   the Wine runner of the cross build (cmake/wine-run.sh PREFIX PROGRAM ...)
+#   FONTS_REG  registry file that maps the Japanese system fonts to an installed CJK font
+# The Wine prefix (ARTIFACT_DIR/wineprefix) is made anew once per run and shared by the cases.
+# Without a window manager, Wine's X window is the form's client area, placed where the client
+# area of a window at the form's left and top edges is.
+# Exit status 77 (skipped) when Wine, Xvfb or xdotool is missing.
+set -uo pipefail
+
+exe=${1:?usage: run_gui_wine.sh EXECUTABLE ARTIFACT_DIR WINE_RUN FONTS_REG}
+artifacts=${2:?usage: run_gui_wine.sh EXECUTABLE ARTIFACT_DIR WINE_RUN FONTS_REG}
+wine_run=${3:?usage: run_gui_wine.sh EXECUTABLE ARTIFACT_DIR WINE_RUN FONTS_REG}
+fonts_reg=${4:?usage: run_gui_wine.sh EXECUTABLE ARTIFACT_DIR WINE_RUN FONTS_REG}
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || {
+    echo "SKIP: $tool is missing"
+    exit 77
+  }
+done
+if [[ -x /usr/lib/wine/wineserver64 ]]; then
+  wineserver=/usr/lib/wine/wineserver64
+else
+  wineserver=$(command -v wineserver || true)
+fi
+if [[ -z "$wineserver" ]] || ! { [[ -x /usr/lib/wine/wine64 ]] || command -v wine64 >/dev/null ||
+  command -v wine >/dev/null; }; then
+  echo "SKIP: Wine is missing"
+  exit 77
+fi
+mkdir -p "$artifacts"
+exe=$(realpath "$exe")
+artifacts=$(realpath "$artifacts")
+wine_run=$(realpath "$wine_run")
+fonts_reg=$(realpath "$fonts_reg")
+
+prefix="$artifacts/wineprefix"
+work=$(mktemp -d "${TMPDIR:-/tmp}/k715_gui_wine.XXXXXX")
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  # Ends every process of this prefix (and only of this prefix), then the X server.
+  WINEPREFIX="$prefix" "$wineserver" -k 2>/dev/null
+  [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display and writes its number to fd 3.
+Xvfb -displayfd 3 -screen 0 640x400x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [[ -s "$work/display" ]] && break
+  sleep 0.05
+done
+[[ -s "$work/display" ]] || {
+  echo "FAIL: Xvfb did not start"
+  cat "$work/xvfb.log"
+  exit 1
+}
+export DISPLAY=":$(head -1 "$work/display")"
+unset WAYLAND_DISPLAY
+export WINEDEBUG=-all
+
+# A fresh prefix for this run, with the font replacements.
+rm -rf "$prefix" "$prefix.lock"
+cp "$fonts_reg" "$work/wine-fonts.reg"
+if ! (cd "$work" && bash "$wine_run" "$prefix" regedit /S wine-fonts.reg) >"$work/prefix.log" 2>&1
+then
+  echo "FAIL: the Wine prefix could not be made"
+  cat "$work/prefix.log"
+  exit 1
+fi
+rm -f "$work/wine-fonts.reg"
+
+cp "$exe" "$work/k715.exe"
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+shot() {
+  local name=$1
+  if command -v import >/dev/null; then
+    import -window root "$artifacts/$name.png" 2>/dev/null
+  elif command -v xwd >/dev/null && command -v convert >/dev/null; then
+    xwd -root -silent | convert xwd:- "$artifacts/$name.png" 2>/dev/null
+  fi
+}
+
+# Starts the dialog and sets win to its window, and origin_x, origin_y to its client area's
+# place on the screen.
+start_dialog() {
+  (cd "$work" && exec bash "$wine_run" "$prefix" ./k715.exe) >"$work/app.log" 2>&1 &
+  app_pid=$!
+  win=$(timeout 60 xdotool search --sync --name '^k715 - ' 2>/dev/null | head -1)
+  if [[ -z "$win" ]]; then
+    fail "no dialog window appeared"
+    cat "$work/app.log"
+    exit 1
+  fi
+  sleep 0.3
+  local geometry
+  geometry=$(xdotool getwindowgeometry "$win")
+  origin_x=$(sed -n 's/.*Position: \([0-9-]*\),\([0-9-]*\) .*/\1/p' <<<"$geometry")
+  origin_y=$(sed -n 's/.*Position: \([0-9-]*\),\([0-9-]*\) .*/\2/p' <<<"$geometry")
+  xdotool mousemove --window "$win" 300 130
+  xdotool windowfocus --sync "$win" 2>/dev/null || true
+  sleep 0.3
+}
+
+# Waits for the dialog's process to end and checks its exit status.
+wait_closed() {
+  local what=$1 rc
+  for _ in $(seq 300); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 "$app_pid" 2>/dev/null; then
+    fail "$what: the dialog did not close"
+    WINEPREFIX="$prefix" "$wineserver" -k 2>/dev/null
+  fi
+  wait "$app_pid"
+  rc=$?
+  app_pid=""
+  [[ $rc -eq 0 ]] || fail "$what: exit status $rc"
+}
+
+click() { # x y inside the client area
+  xdotool mousemove --window "$win" "$1" "$2" click 1
+  sleep 0.3
+}
+
+keys() {
+  xdotool key --delay 60 "$@"
+  sleep 0.3
+}
+
+expect_dat() {
+  local what=$1
+  shift
+  { printf '\xEF\xBB\xBF'; printf '%s\r\n' "$@"; } >"$work/expected.dat"
+  if ! cmp -s "$work/expected.dat" "$work/k715.dat"; then
+    fail "$what: k715.dat differs"
+    echo "  expected:"
+    od -c "$work/expected.dat" | head -20
+    echo "  got:"
+    od -c "$work/k715.dat" | head -20
+  fi
+}
+
+# The window's title and client size, and the place of its client area: the window's left and
+# top edges are the form's, so the client area lies by the frame's width and caption's height
+# further in, the same for every place (frame_x, frame_y: those of the first case).
+frame_x=""
+frame_y=""
+check_window() {
+  local what=$1 left=$2 top=$3 name geometry dx dy
+  name=$(xdotool getwindowname "$win")
+  [[ "$name" == "k715 - 線の作図" ]] || fail "$what: title is '$name'"
+  geometry=$(xdotool getwindowgeometry "$win")
+  grep -q "Geometry: 422x141" <<<"$geometry" || fail "$what: client area is not 422x141: $geometry"
+  dx=$((origin_x - left))
+  dy=$((origin_y - top))
+  if [[ -z "$frame_x" ]]; then
+    frame_x=$dx
+    frame_y=$dy
+    ((dx >= 0 && dx <= 10 && dy > dx && dy <= 40)) ||
+      fail "$what: client area at $origin_x,$origin_y is no frame's width inside $left,$top"
+  elif ((dx != frame_x || dy != frame_y)); then
+    fail "$what: client area at $origin_x,$origin_y, not at $((left + frame_x)),$((top + frame_y))"
+  fi
+}
+
+# The colour of the screen at x, y of the client area (through ImageMagick, when it is there).
+check_colour() {
+  local what=$1 file=$2 x=$3 y=$4 expected=$5 got
+  command -v convert >/dev/null && [[ -s "$file" ]] || return 0
+  got=$(convert "$file" -format "%[pixel:p{$((origin_x + x)),$((origin_y + y))}]" info: 2>/dev/null)
+  [[ "$got" == "$expected" ]] || fail "$what: colour at $x,$y is $got, not $expected"
+}
+
+# A control's outline: in the middle of each edge, the pixel on the edge is the control's own and
+# the one just outside it is the panel's clMoneyGreen.
+check_box() {
+  local what=$1 file=$2 x=$3 y=$4 w=$5 h=$6 l t r b cx cy got edge
+  command -v convert >/dev/null && [[ -s "$file" ]] || return 0
+  l=$((origin_x + x))
+  t=$((origin_y + y))
+  r=$((l + w - 1))
+  b=$((t + h - 1))
+  cx=$((l + w / 2))
+  cy=$((t + h / 2))
+  got=$(convert "$file" -format "%[hex:p{$((l - 1)),$cy}] %[hex:p{$l,$cy}] %[hex:p{$r,$cy}] \
+%[hex:p{$((r + 1)),$cy}] %[hex:p{$cx,$((t - 1))}] %[hex:p{$cx,$t}] %[hex:p{$cx,$b}] \
+%[hex:p{$cx,$((b + 1))}]" info: 2>/dev/null)
+  read -r -a edge <<<"$got"
+  [[ ${#edge[@]} -eq 8 && ${edge[0]} == C0DCC0 && ${edge[1]} != C0DCC0 && ${edge[2]} != C0DCC0 &&
+    ${edge[3]} == C0DCC0 && ${edge[4]} == C0DCC0 && ${edge[5]} != C0DCC0 &&
+    ${edge[6]} != C0DCC0 && ${edge[7]} == C0DCC0 ]] ||
+    fail "$what: not at $x,$y with $w x $h (left, right, top, bottom edges: $got)"
+}
+
+# 1. A fresh start: title, client size, place; keyboard and mouse register two presets; Alt+Y.
+start_dialog
+check_window "fresh start" 50 50
+shot k715_wine_dialog_fresh
+# Every control at its place and size (Panel2's children 100 pixels down).
+for box in "ComboBox1 56 9 129 24" "ComboBox2 56 39 129 24" "ComboBox3 56 69 129 24" \
+  "Button3 192 9 73 32" "Button4 192 64 73 30" "ListBox1 271 9 146 85" \
+  "Button1 4 104 85 35" "Button2 100 104 130 35"; do
+  read -r -a spec <<<"$box"
+  check_box "${spec[0]}" "$artifacts/k715_wine_dialog_fresh.png" "${spec[@]:1}"
+done
+keys Tab Tab # ComboBox1 -> ComboBox2 -> ComboBox3
+xdotool type --delay 60 25
+keys Tab space # -> Button3: register "C=0 L=0 W=25"
+click 120 21   # open the colour list on ComboBox1
+shot k715_wine_dialog_list
+keys Down Down Down Return # entry 3
+click 228 25               # Button3: register "C=3 L=0 W=25"
+shot k715_wine_dialog
+# The form, both panels and the labels in clMoneyGreen.
+check_colour "Panel1" "$artifacts/k715_wine_dialog.png" 5 5 "srgb(192,220,192)"
+check_colour "Panel2" "$artifacts/k715_wine_dialog.png" 95 120 "srgb(192,220,192)"
+check_colour "Label1" "$artifacts/k715_wine_dialog.png" 41 15 "srgb(192,220,192)"
+check_colour "form's last pixel" "$artifacts/k715_wine_dialog.png" 421 140 "srgb(192,220,192)"
+keys alt+y
+wait_closed "OK by Alt+Y"
+expect_dat "OK by Alt+Y" 50 50 0 0 3 0 25 2 "C=0 L=0 W=25" "C=3 L=0 W=25"
+
+# 2. Applying and deleting a preset, then Esc: the presets are saved, the choice is not.
+start_dialog
+click 320 19 # ListBox1, first entry: applies C=0 L=0 W=25
+click 228 79 # Button4: deletes it
+shot k715_wine_dialog_deleted
+keys Escape
+wait_closed "Cancel by Esc"
+expect_dat "Cancel by Esc" 50 50 0 0 3 0 25 1 "C=3 L=0 W=25"
+
+# 3. Tab order: ComboBox1, 2, 3, Button3, Button4, ListBox1, then Button1 in the lower panel.
+start_dialog
+keys Tab Tab ctrl+a BackSpace
+xdotool type --delay 60 40
+keys Tab Tab Tab Tab space # Button3, Button4, ListBox1, Button1: OK
+wait_closed "OK by Tab and Space"
+expect_dat "OK by Tab and Space" 50 50 0 0 3 0 40 1 "C=3 L=0 W=25"
+
+# 4. Enter outside a button clicks the default button (OK).
+start_dialog
+click 80 81 # into the width box
+keys ctrl+a BackSpace
+xdotool type --delay 60 15
+keys Return
+wait_closed "OK by Enter"
+expect_dat "OK by Enter" 50 50 0 0 3 0 15 1 "C=3 L=0 W=25"
+
+# 5. Enter on a button that has the focus clicks that button, not the default one; the close
+# key (Alt+F4) closes as Cancel does.
+start_dialog
+keys Tab Tab Tab Return # Button3: register "C=3 L=0 W=15"
+shot k715_wine_dialog_enter_on_button
+keys shift+Tab End   # back into the width box, which keeps the key to itself
+xdotool type --delay 60 9
+keys alt+F4
+wait_closed "Close by Alt+F4"
+expect_dat "Close by Alt+F4" 50 50 0 0 3 0 15 2 "C=3 L=0 W=25" "C=3 L=0 W=15"
+
+# 6. The window opens where the settings file says; moved, it is saved at its new place; Alt+N
+# cancels.
+{
+  printf '\xEF\xBB\xBF'
+  printf '%s\r\n' 120 70 1.5 -2 3 0 15 1 "C=3 L=0 W=25"
+} >"$work/k715.dat"
+start_dialog
+check_window "saved place" 120 70
+click 80 81
+xdotool type --delay 60 0
+xdotool windowmove "$win" $((200 + frame_x)) $((100 + frame_y))
+sleep 0.5
+xdotool windowfocus --sync "$win" 2>/dev/null || true
+keys alt+n
+wait_closed "Cancel by Alt+N"
+expect_dat "Cancel by Alt+N" 200 100 1.5 -2 3 0 15 1 "C=3 L=0 W=25"
+
+if ((failures == 0)); then
+  echo "gui_wine: every check passed"
+else
+  echo "gui_wine: $failures check(s) failed"
+  exit 1
+fi
