@@ -3,7 +3,8 @@
 // again, over and over:
 //   - every entity of the second load stands, in order, for one of the first, with the same kind
 //     and the same coordinates to 15 significant digits (blocks and degenerate entities are not
-//     written, and solids may lose a repeated corner, so those are not followed);
+//     written, and solids may lose a repeated corner, so those are not followed), and every line,
+//     circle, point and mark of the first that is not degenerate is there;
 //   - once written twice (the second writing refuses what became degenerate with 15 digits), a
 //     further trip brings back exactly the same entities, every field of them.
 
@@ -42,6 +43,37 @@ std::vector<Entity> Trip(const fuzz_support::ScratchFile& file, bool polylines) 
   return loaded;
 }
 
+// Kinds whose refusal by the write-back is simple enough to restate here: lines (both ends
+// within 1e-10), circles (a radius of 1e-10 or less), points and marks (never refused).
+bool Followed(const Entity& e) {
+  return e.kind == JwwGaibu::kEntLine || e.kind == JwwGaibu::kEntCircle ||
+         e.kind == JwwGaibu::kEntPnt || e.kind == JwwGaibu::kEntMark;
+}
+bool Refused(const Entity& e) {
+  const std::vector<double>& v = e.geometry;
+  if (e.kind == JwwGaibu::kEntLine) {
+    return v[0] - v[2] < 1e-10 && v[0] - v[2] > -1e-10 && v[1] - v[3] < 1e-10 &&
+           v[1] - v[3] > -1e-10;
+  }
+  return e.kind == JwwGaibu::kEntCircle && v[2] <= 1e-10;
+}
+
+// Whether later holds exactly the followed entities of earlier that are not refused, in order.
+bool NoneLost(const std::vector<Entity>& earlier, const std::vector<Entity>& later) {
+  std::vector<const Entity*> expected, got;
+  for (const Entity& e : earlier) {
+    if (Followed(e) && !Refused(e)) expected.push_back(&e);
+  }
+  for (const Entity& e : later) {
+    if (Followed(e)) got.push_back(&e);
+  }
+  if (expected.size() != got.size()) return false;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    if (!fuzz_support::SameGeometry(*expected[i], *got[i])) return false;
+  }
+  return true;
+}
+
 // Whether the entities of later that keep their kind appear in earlier, in order.
 bool CarriedOver(const std::vector<Entity>& earlier, const std::vector<Entity>& later) {
   std::size_t i = 0;
@@ -71,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<Entity> first = Trip(file, false);
   const std::vector<Entity> second = Trip(file, false);
   Require(CarriedOver(first, second), "written entities come back with their coordinates");
+  Require(NoneLost(first, second), "no line, circle, point or mark is lost on the way");
   const std::vector<Entity> third = Trip(file, false);
   Require(Same(third, Trip(file, false)), "a written file reads back as the same entities");
 
