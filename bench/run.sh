@@ -45,7 +45,7 @@ gen polylines-1000x10-cp932.txt polylines "$data/polylines-1000x10-cp932.txt" 10
 gen points-99-cp932.txt points "$data/points-99-cp932.txt" 99 715 cp932
 
 echo "== Library benchmarks (Google Benchmark, median of $reps)"
-"$bin/bench_library" --data_dir="$data" --benchmark_repetitions="$reps" \
+"$bin/bench_library" --data_dir="$data" --benchmark_repetitions="$reps" --benchmark_min_warmup_time=0.2 \
   --benchmark_report_aggregates_only=true --benchmark_out="$out/library.csv" \
   --benchmark_out_format=csv | tee "$out/library.txt"
 
@@ -55,7 +55,7 @@ lib_ms() {
     $1 == name || $1 == single {
       t = $3; u = $5
       if (u == "ns") t /= 1e6; else if (u == "us") t /= 1e3; else if (u == "s") t *= 1e3
-      printf "%.6f", t; found = 1
+      printf "%.9f", t; found = 1
     }
     END { if (!found) { print "NaN"; exit 1 } }' "$out/library.csv"
 }
@@ -158,6 +158,8 @@ awk -v a="$(lib_ms "BM_S_EntAllp/curves:10000/per:10")" -v z="$(lib_ms "BM_S_Ent
 echo
 echo "UTF-8 files (with mark): OpenTempFile 1M $(lib_ms "BM_OpenTempFile/lines:1000000/utf8:1/real_time") ms," \
   "round trip 1M $(lib_ms "BM_RoundTrip/lines:1000000/utf8:1/real_time") ms"
+echo "Fastest runs: k715 /R1 $(field min_ms "$tool_run") ms, trivial $(field min_ms "$trivial_run") ms;" \
+  "iconv decode 1M $(field min_ms "$iconv_dec_1000000") ms, encode 1M $(field min_ms "$iconv_enc_1000000") ms"
 echo "k715 /R1 wrote $lines_out lines; libraries initialised in a mode run: $loaded"
 echo "FLTK or X11 loaded by a mode run: $gui_loaded"
 echo "Raw results: $out"
