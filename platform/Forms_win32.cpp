@@ -167,6 +167,7 @@ class Win32BackEnd final : public FormsBackEnd {
   bool FillBackground(HWND hwnd, HDC dc);
   void Fail();
 
+  bool RunLoop(const Application& app, Form& form);
   bool RegisterClasses();
   HWND CreateFormWindow(const Application& app, Form& form);
   bool CreateChildren(Control& parent, HWND parentHwnd);
@@ -249,7 +250,7 @@ HWND Win32BackEnd::CreateChild(Control& c, HWND parentHwnd, int id) {
       break;
     case ControlKind::Label:
       className = L"STATIC";
-      style |= SS_LEFT;
+      style |= SS_LEFTNOWORDWRAP;  // one line, clipped at the label's right edge
       break;
     case ControlKind::Button:
       className = L"BUTTON";
@@ -329,6 +330,17 @@ bool Win32BackEnd::IsCloseKey(const MSG& msg) const {
 }
 
 bool Win32BackEnd::Run(const Application& app, Form& form) {
+  try {
+    return RunLoop(app, form);
+  } catch (...) {
+    // Out of memory while the windows were made: none is left, and the application closes the
+    // form as by its close box.
+    Teardown();
+    return false;
+  }
+}
+
+bool Win32BackEnd::RunLoop(const Application& app, Form& form) {
   instance_ = GetModuleHandleW(nullptr);
   INITCOMMONCONTROLSEX icc{};
   icc.dwSize = sizeof(icc);
@@ -475,11 +487,13 @@ LRESULT Win32BackEnd::Handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       if (LOWORD(wParam) == WA_INACTIVE) {
         HWND focus = GetFocus();
         if (focus != nullptr && IsChild(hwnd, focus)) savedFocus_ = focus;
-      } else if (HIWORD(wParam) == 0) {
-        RestoreFocus();
+        return 0;
       }
+      if (HIWORD(wParam) != 0) break;  // activated while minimised: the form keeps the focus
+      RestoreFocus();
       return 0;
     case WM_SETFOCUS:
+      if (IsIconic(hwnd)) break;
       RestoreFocus();
       return 0;
     case WM_MOVE:
@@ -495,12 +509,16 @@ LRESULT Win32BackEnd::Handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
           form.UserChangedState(WindowState::Minimized);
         } else if (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED) {
           form.UserChangedState(WindowState::Normal);
+          // Restored while active: the control that had the focus gets it back.
+          HWND focus = GetFocus();
+          if (GetActiveWindow() == hwnd && (focus == nullptr || focus == hwnd)) RestoreFocus();
         }
       }
       return 0;
     default:
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
+      break;
   }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 // Notifications of the controls come to their parent; the dialog manager sends the commands of
@@ -580,6 +598,7 @@ void Win32BackEnd::RestoreFocus() {
 // button has the focus, the Default button does.
 void Win32BackEnd::UpdateDefaultButton() {
   HWND focus = GetFocus();
+  if (focus != nullptr && IsChild(formHwnd_, focus)) savedFocus_ = focus;  // for RestoreFocus
   if (focusKnown_ && focus == lastFocus_) return;
   focusKnown_ = true;
   lastFocus_ = focus;

@@ -94,6 +94,14 @@ shot() {
   fi
 }
 
+# Sets origin_x, origin_y to the place of the client area on the screen.
+read_origin() {
+  local geometry
+  geometry=$(xdotool getwindowgeometry "$win")
+  origin_x=$(sed -n 's/.*Position: \([0-9-]*\),\([0-9-]*\) .*/\1/p' <<<"$geometry")
+  origin_y=$(sed -n 's/.*Position: \([0-9-]*\),\([0-9-]*\) .*/\2/p' <<<"$geometry")
+}
+
 # Starts the dialog and sets win to its window, and origin_x, origin_y to its client area's
 # place on the screen.
 start_dialog() {
@@ -106,10 +114,7 @@ start_dialog() {
     exit 1
   fi
   sleep 0.3
-  local geometry
-  geometry=$(xdotool getwindowgeometry "$win")
-  origin_x=$(sed -n 's/.*Position: \([0-9-]*\),\([0-9-]*\) .*/\1/p' <<<"$geometry")
-  origin_y=$(sed -n 's/.*Position: \([0-9-]*\),\([0-9-]*\) .*/\2/p' <<<"$geometry")
+  read_origin
   xdotool mousemove --window "$win" 300 130
   xdotool windowfocus --sync "$win" 2>/dev/null || true
   sleep 0.3
@@ -166,6 +171,7 @@ check_window() {
   [[ "$name" == "k715 - 線の作図" ]] || fail "$what: title is '$name'"
   geometry=$(xdotool getwindowgeometry "$win")
   grep -q "Geometry: 422x141" <<<"$geometry" || fail "$what: client area is not 422x141: $geometry"
+  read_origin
   dx=$((origin_x - left))
   dy=$((origin_y - top))
   if [[ -z "$frame_x" ]]; then
@@ -288,6 +294,45 @@ xdotool windowfocus --sync "$win" 2>/dev/null || true
 keys alt+n
 wait_closed "Cancel by Alt+N"
 expect_dat "Cancel by Alt+N" 200 100 1.5 -2 3 0 15 1 "C=3 L=0 W=25"
+
+# Whether Wine shows the window as minimised (its X window stays mapped without a window manager,
+# but its hints say what the Windows side is in).
+iconic() {
+  xprop -id "$win" WM_HINTS 2>/dev/null | grep -q "Iconic State"
+}
+
+# The system menu by keyboard: Alt+Space, then the item's access key ("アイコン化(N)" minimises,
+# "元のサイズに戻す(R)" restores). The focus is on a button first: Wine's combo boxes keep
+# Alt+Space to themselves.
+system_menu() {
+  keys alt+space
+  sleep 0.3
+  keys "$1"
+  sleep 0.5
+}
+
+# 7. Minimised, the window keeps its restored place, which a close while minimised saves.
+start_dialog
+keys Tab Tab Tab # Button3
+system_menu n
+iconic || fail "minimise: the window is not minimised"
+keys alt+F4
+wait_closed "Close while minimised"
+expect_dat "Close while minimised" 200 100 1.5 -2 3 0 15 1 "C=3 L=0 W=25"
+
+# 8. Minimised and restored: back at its place, the focus where it was; Esc cancels.
+start_dialog
+keys Tab Tab Tab # Button3
+system_menu n
+iconic || fail "minimise and restore: the window is not minimised"
+system_menu r
+iconic && fail "minimise and restore: the window is not restored"
+check_window "restored" 200 100
+keys Return # Button3 has the focus again: register "C=3 L=0 W=15"
+shot k715_wine_dialog_restored
+keys Escape
+wait_closed "Cancel after restoring"
+expect_dat "Cancel after restoring" 200 100 1.5 -2 3 0 15 2 "C=3 L=0 W=25" "C=3 L=0 W=15"
 
 if ((failures == 0)); then
   echo "gui_wine: every check passed"
