@@ -4,9 +4,9 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libbenchmark-dev
-  libfltk1.3-dev fonts-noto-cjk xvfb xdotool x11-apps imagemagick locales)
+  libfltk1.3-dev fonts-noto-cjk xvfb xdotool x11-apps x11-utils imagemagick locales)
 if [[ "${1:-}" == "--windows" ]]; then
-  packages+=(g++-mingw-w64-x86-64 wine64 googletest)
+  packages+=(g++-mingw-w64-x86-64 wine64 fonts-wine googletest)
 fi
 
 missing=()

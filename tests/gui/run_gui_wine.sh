@@ -9,14 +9,14 @@
 # The Wine prefix (ARTIFACT_DIR/wineprefix) is made anew once per run and shared by the cases.
 # Without a window manager, Wine's X window is the form's client area, placed where the client
 # area of a window at the form's left and top edges is.
-# Exit status 77 (skipped) when Wine, Xvfb or xdotool is missing.
+# Exit status 77 (skipped) when Wine, Xvfb, xdotool or xprop is missing.
 set -uo pipefail
 
 exe=${1:?usage: run_gui_wine.sh EXECUTABLE ARTIFACT_DIR WINE_RUN FONTS_REG}
 artifacts=${2:?usage: run_gui_wine.sh EXECUTABLE ARTIFACT_DIR WINE_RUN FONTS_REG}
 wine_run=${3:?usage: run_gui_wine.sh EXECUTABLE ARTIFACT_DIR WINE_RUN FONTS_REG}
 fonts_reg=${4:?usage: run_gui_wine.sh EXECUTABLE ARTIFACT_DIR WINE_RUN FONTS_REG}
-for tool in Xvfb xdotool; do
+for tool in Xvfb xdotool xprop; do
   command -v "$tool" >/dev/null || {
     echo "SKIP: $tool is missing"
     exit 77
