@@ -278,7 +278,20 @@ keys alt+F4
 wait_closed "Close by Alt+F4"
 expect_dat "Close by Alt+F4" 50 50 0 0 3 0 15 2 "C=3 L=0 W=25" "C=3 L=0 W=15"
 
-# 6. The window opens where the settings file says; moved, it is saved at its new place; Alt+N
+# 6. Typing keeps the caret where it is, also when it removes the selection of an entry picked
+# from the list: "19" typed in front of the picked "25" gives "1925".
+start_dialog
+click 175 81          # the width list's button: the list opens on "15"
+keys Down Down Return # "25"
+keys Home
+xdotool type --delay 60 19
+click 228 25 # Button3: register "C=3 L=0 W=1925"
+shot k715_wine_dialog_typed
+keys Escape
+wait_closed "Typing in front"
+expect_dat "Typing in front" 50 50 0 0 3 0 15 3 "C=3 L=0 W=25" "C=3 L=0 W=15" "C=3 L=0 W=1925"
+
+# 7. The window opens where the settings file says; moved, it is saved at its new place; Alt+N
 # cancels.
 {
   printf '\xEF\xBB\xBF'
@@ -311,7 +324,7 @@ system_menu() {
   sleep 0.5
 }
 
-# 7. Minimised, the window keeps its restored place, which a close while minimised saves.
+# 8. Minimised, the window keeps its restored place, which a close while minimised saves.
 start_dialog
 keys Tab Tab Tab # Button3
 system_menu n
@@ -320,7 +333,7 @@ keys alt+F4
 wait_closed "Close while minimised"
 expect_dat "Close while minimised" 200 100 1.5 -2 3 0 15 1 "C=3 L=0 W=25"
 
-# 8. Minimised and restored: back at its place, the focus where it was; Esc cancels.
+# 9. Minimised and restored: back at its place, the focus where it was; Esc cancels.
 start_dialog
 keys Tab Tab Tab # Button3
 system_menu n
