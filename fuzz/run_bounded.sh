@@ -5,10 +5,16 @@
 # did it is kept under the work folder and its path printed, ready to become a regression fixture
 # (tests/data/regress_*).
 #
+# Each target starts from its seed folders and from the corpus that earlier long runs grew
+# (fuzz/corpus/grown/TARGET.tar.gz, unpacked into the work folder).
+#
 # Usage: fuzz/run_bounded.sh [SECONDS]     (default 60 per target)
 #   K715_FUZZ_BUILD  build folder (default build-ci-fuzz beside the sources)
 #   K715_FUZZ_WORK   work folder for the grown corpora and crash inputs (default: a new temporary
-#                    folder, removed after a clean run)
+#                    folder, removed after a clean run); a second run with the same folder goes on
+#                    where the first stopped
+#   K715_FUZZ_GROW   set to 1 to write the corpora back, minimised, into fuzz/corpus/grown after
+#                    a clean run (for a long run, to be committed)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -45,6 +51,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 pids=()
 for t in "${targets[@]}"; do
   mkdir -p "$work/$t/corpus" "$work/$t/crashes"
+  grown=$root/fuzz/corpus/grown/$t.tar.gz
+  if [[ -f $grown && -z $(ls -A "$work/$t/corpus") ]]; then
+    tar -xzf "$grown" -C "$work/$t/corpus"
+  fi
   # New inputs go to the first folder (the work corpus); the seed folders are only read.
   # shellcheck disable=SC2086
   TMPDIR=$scratch "$build/fuzz/$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
@@ -70,6 +80,15 @@ done
 if ((failed)); then
   echo "fuzzing found a failure; its inputs are kept in $work"
   exit 1
+fi
+if [[ ${K715_FUZZ_GROW:-} == 1 ]]; then
+  mkdir -p "$root/fuzz/corpus/grown"
+  for t in "${targets[@]}"; do
+    rm -rf "$work/$t/merged" && mkdir -p "$work/$t/merged"
+    TMPDIR=$work "$build/fuzz/$t" -merge=1 "$work/$t/merged" "$work/$t/corpus" >/dev/null 2>&1
+    tar -czf "$root/fuzz/corpus/grown/$t.tar.gz" -C "$work/$t/merged" .
+    echo "$t: $(ls "$work/$t/merged" | wc -l) inputs kept in fuzz/corpus/grown/$t.tar.gz"
+  done
 fi
 [[ -n $keep_work ]] || rm -rf "$work"
 echo "fuzzing: ${#targets[@]} targets, ${seconds} s each, no crash"
