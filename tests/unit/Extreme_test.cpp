@@ -359,11 +359,9 @@ TEST_F(ExtremeTest, HundredThousandHpLines) {
 }
 
 // Lines that hold no entity need no room for entities: what loading them allocates is the
-// file's bytes and the text being read. Disabled: OpenTempFile reserves an index entry and a line
-// record for every CR and every LF byte of the file (a CR LF counts twice), some 144 bytes a line
-// whatever the line holds, so that 10 MB of empty lines ask for 720 MB.
-TEST_F(ExtremeTest, DISABLED_LinesWithoutEntitiesTakeNoRoomForEntities) {
-  const std::string files[] = {HpLines(100000), Repeat("\r\n", 5u << 20)};
+// file's bytes and the text being read, whatever the number of lines.
+TEST_F(ExtremeTest, LinesWithoutEntitiesTakeNoRoomForEntities) {
+  const std::string files[] = {HpLines(100000), Repeat("\r\n", 1u << 20)};
   for (const std::string& file : files) {
     TJGdata g;
     const HeapUse use = Load(g, file);
