@@ -103,10 +103,9 @@ class Peer final : public ControlPeer {
   void ShowAll();
   // A notification (WM_COMMAND code) from the native control: the user did something.
   void Notify(int code);
-  // Gives a combo box the height of its control (the selection field) and room for its list.
-  void FitComboField();
 
  private:
+  void FitComboField();
   void Show(ControlAspect aspect);
   void ShowBounds();
   void ShowCaption();
@@ -154,7 +153,6 @@ class Win32BackEnd final : public FormsBackEnd {
   };
   bool IsApplying() const { return applying_ > 0; }
 
-  HWND FormWindow() const { return formHwnd_; }
   DWORD FormWindowStyle() const { return formStyle_; }
   DWORD FormWindowExStyle() const { return formExStyle_; }
   int DropDownHeight() const { return dropDownHeight_; }
