@@ -307,11 +307,11 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The fast path for the numbers of the host's files ("1234.5678", "-300", "0.5"): digits with an
-// optional point and further digits, no exponent, whose digits read as a whole number m of at
-// most 2^53. Such a number is m / 10^k with both m and 10^k exact doubles (k at most 22), so the
-// one correctly rounded division gives the same double as the general path. Anything else is left
-// to it (nullopt).
+// The fast path for the numbers of the host's files ("1234.5678", "-300", "0.5", "2.5E-7"):
+// digits with an optional point and further digits, perhaps an exponent, whose digits read as a
+// whole number m of at most 2^53 and whose value is m x 10^k with k from -22 to 22. Then m and 10^k
+// are exact doubles, so the one correctly rounded division or product gives the same double as the
+// general path. Anything else is left to it (nullopt).
 std::optional<double> ParseShortDecimal(const char16_t* p, const char16_t* const end) {
   std::uint64_t m = 0;
   int digits = 0;
@@ -326,9 +326,25 @@ std::optional<double> ParseShortDecimal(const char16_t* p, const char16_t* const
       m = m * 10 + static_cast<std::uint64_t>(*p - u'0');
     }
   }
+  int exponent = 0;
+  if (p != end && (*p == u'E' || *p == u'e')) {
+    ++p;
+    bool negativeExponent = false;
+    if (p != end && (*p == u'+' || *p == u'-')) negativeExponent = *p++ == u'-';
+    int exponentDigits = 0;
+    for (; p != end && IsDigit(*p); ++p) {
+      if (++exponentDigits > 4) return std::nullopt;
+      exponent = exponent * 10 + (*p - u'0');
+    }
+    if (exponentDigits == 0) return std::nullopt;
+    if (negativeExponent) exponent = -exponent;
+  }
   if (p != end || digits + fraction == 0) return std::nullopt;
-  if (m > (std::uint64_t{1} << 53) || fraction > 22) return std::nullopt;
-  return static_cast<double>(m) / kExactPowersOfTen[fraction];
+  if (m > (std::uint64_t{1} << 53)) return std::nullopt;
+  const int scale = exponent - fraction;
+  if (scale < -22 || scale > 22) return std::nullopt;
+  const double value = static_cast<double>(m);
+  return scale >= 0 ? value * kExactPowersOfTen[scale] : value / kExactPowersOfTen[-scale];
 }
 
 }  // namespace
