@@ -1,12 +1,15 @@
-// The number routines on arbitrary text: TextToInt and TextToFloat never fail, and what they
-// accept survives writing and reading back. The input is taken as UTF-16 code units (pairs of
-// bytes) so that wide and surrogate code units reach the readers too; its first bytes, read as a
-// double and an integer, also go through the writers.
+// The number routines on arbitrary text and arbitrary values, each against a plain reference:
+// TextToFloat against the C library's correctly rounded strtod, TextToInt against a reading in 64
+// bits, FloatToText against the general form built from printf's 15 correctly rounded digits;
+// and what the readers accept survives writing and reading back. The input is taken as UTF-16
+// code units (pairs of bytes) so that wide and surrogate code units reach the readers too, and as
+// single bytes; its first bytes, read as a double and an integer, also go through the writers.
 
 #include <cerrno>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -97,11 +100,43 @@ int ExpectedInt(const std::u16string& s) {
   return (value < -2147483648LL || value > 2147483647LL) ? 0 : static_cast<int>(value);
 }
 
+// The general form of x (finite): its 15 significant digits without trailing zeros, written
+// plainly when the exponent d of 0.d1d2... x 10^d lies within -3 to 15, otherwise as d1.d2...E
+// with the exponent d - 1.
+std::string GeneralForm(double x) {
+  if (x == 0) return "0";
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.14e", std::fabs(x));  // d.dddddddddddddde+XX
+  std::string digits = std::string(1, buf[0]) + std::string(buf + 2, 14);
+  const int d = std::atoi(buf + 17) + 1;
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  const int n = static_cast<int>(digits.size());
+  std::string out = std::signbit(x) ? "-" : "";
+  if (d >= -3 && d <= 15) {
+    if (d <= 0) {
+      out += "0." + std::string(static_cast<std::size_t>(-d), '0') + digits;
+    } else if (n <= d) {
+      out += digits + std::string(static_cast<std::size_t>(d - n), '0');
+    } else {
+      out += digits.substr(0, static_cast<std::size_t>(d)) + "." +
+             digits.substr(static_cast<std::size_t>(d));
+    }
+  } else {
+    out += digits.substr(0, 1);
+    if (n > 1) out += "." + digits.substr(1);
+    out += "E" + std::to_string(d - 1);
+  }
+  return out;
+}
+
 // FloatToText then TextToFloat: within half a unit of the 15th digit, and a fixed point from the
 // first writing on. Values that round beyond the largest double have no text that reads back.
 void CheckFloat(double x) {
-  if (!std::isfinite(x) || std::fabs(x) >= 1.797693134862315e308) return;
+  if (!std::isfinite(x)) return;
   const std::u16string text = MyFunc::FloatToText(x);
+  const std::string expected = GeneralForm(x);
+  Require(text == std::u16string(expected.begin(), expected.end()), "FloatToText's general form");
+  if (std::fabs(x) >= 1.797693134862315e308) return;
   const double back = MyFunc::TextToFloat(text);
   Require(std::fabs(back - x) <= 5.2e-15 * std::fabs(x) + 5e-324, "15 significant digits");
   Require(MyFunc::FloatToText(back) == text, "FloatToText is a fixed point after one writing");
