@@ -3,7 +3,8 @@
 // bits, FloatToText against the general form built from printf's 15 correctly rounded digits;
 // and what the readers accept survives writing and reading back. The input is taken as UTF-16
 // code units (pairs of bytes) so that wide and surrogate code units reach the readers too, and as
-// single bytes; its first bytes, read as a double and an integer, also go through the writers.
+// single bytes; its first bytes, read as a double, an integer and a decimal of a few places, also
+// go through the writers.
 
 #include <cerrno>
 #include <cmath>
@@ -180,6 +181,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(&n, data + sizeof x, sizeof n);
     CheckFloat(x);
     CheckInt(n);
+    // A value of a few decimals, as the host's numbers are: m / 10^j, the nearest double to a
+    // decimal of at most 15 digits and at most 7 of them after the point.
+    std::uint64_t m;
+    std::memcpy(&m, data, sizeof m);
+    static constexpr double kPowers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7};
+    const double decimal = static_cast<double>(m % 1000000000000000u) / kPowers[data[sizeof m] % 8];
+    CheckFloat(decimal);
+    CheckFloat(-decimal);
   }
   return 0;
 }
