@@ -61,10 +61,12 @@ std::string AbsoluteProgramName(const std::string& name) {
   std::string_view folders = pathVariable != nullptr ? pathVariable : "";
   while (!folders.empty()) {
     const std::size_t colon = folders.find(':');
-    std::string folder(folders.substr(0, colon));
+    std::string_view folder = folders.substr(0, colon);
     folders = colon == std::string_view::npos ? std::string_view() : folders.substr(colon + 1);
-    if (folder.empty()) folder = ".";
-    std::string candidate = folder + "/" + name;
+    if (folder.empty()) folder = ".";  // an empty entry is the current folder
+    std::string candidate;
+    candidate.reserve(folder.size() + 1 + name.size());
+    candidate.append(folder).append(1, '/').append(name);
     if (IsExecutableFile(candidate)) {
       return candidate.front() == '/' ? candidate : CurrentFolder() + "/" + candidate;
     }
