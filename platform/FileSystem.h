@@ -16,13 +16,23 @@ namespace platform {
 // regular file (a folder, a device, a pipe).
 std::optional<std::string> ReadWholeFile(const std::u16string& path);
 
+// How far a whole-file write is protected. Both kinds write a temporary file and rename it over
+// the target, so a reader never sees a torn file and a process killed while writing leaves the
+// old file or the complete new one.
+//   Flushed      the temporary file is also flushed to the disk before the rename, so that the
+//                new contents survive a crash of the system or a power loss (the user's files).
+//   ProcessSafe  no flush: after a crash of the system the file may be lost or empty. For files
+//                that live only while the programs exchanging them run.
+enum class Durability { Flushed, ProcessSafe };
+
 // Writes bytes to a temporary file beside path and renames it over path once complete; true on
 // success. On failure the temporary file is removed and path keeps its old contents. The file is
 // created anew: nothing of the old one (permissions, a symbolic link) is kept.
-bool WriteFileAtomically(const std::u16string& path, std::string_view bytes);
+bool WriteFileAtomically(const std::u16string& path, std::string_view bytes,
+                         Durability durability = Durability::Flushed);
 
 // The steps of WriteFileAtomically in their order: creating the temporary file, each write to it,
-// flushing it to the disk, closing it, renaming it over path.
+// flushing it to the disk (only when Durability::Flushed), closing it, renaming it over path.
 enum class WriteStep { Open, Write, Sync, Close, Rename };
 
 // Test seam: hook(step) is asked before each step of WriteFileAtomically, and true makes that step

@@ -125,7 +125,8 @@ std::optional<std::string> ReadWholeFile(const std::u16string& path) {
   }
 }
 
-bool WriteFileAtomically(const std::u16string& path, std::string_view bytes) {
+bool WriteFileAtomically(const std::u16string& path, std::string_view bytes,
+                         Durability durability) {
   if (Unusable(path)) return false;
   std::string temporary;
   bool created = false;  // whether temporary names our own file, to be removed on failure
@@ -142,7 +143,8 @@ bool WriteFileAtomically(const std::u16string& path, std::string_view bytes) {
     if (fd < 0) return false;
     created = true;
     FileDescriptor file(fd);
-    bool ok = WriteAll(file.get(), bytes) && SyncFile(file.get());
+    bool ok = WriteAll(file.get(), bytes) &&
+              (durability == Durability::ProcessSafe || SyncFile(file.get()));
     const bool closeFault = detail::WriteFaultInjected(WriteStep::Close);
     ok = file.Close() && !closeFault && ok;
     if (ok && detail::WriteFaultInjected(WriteStep::Rename)) ok = false;

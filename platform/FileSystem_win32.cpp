@@ -68,12 +68,15 @@ bool SyncFile(HANDLE file) {
   return FlushFileBuffers(file) != 0;
 }
 
-// Replaces target with temporary. A scanner that has just opened the new file (an antivirus, the
-// search indexer) makes the system refuse for a moment, so a refusal is tried again a few times.
-bool ReplaceWith(const std::wstring& temporary, const std::wstring& target) {
+// Replaces target with temporary; a flushed write also waits until the move is on the disk. A
+// scanner that has just opened the new file (an antivirus, the search indexer) makes the system
+// refuse for a moment, so a refusal is tried again a few times.
+bool ReplaceWith(const std::wstring& temporary, const std::wstring& target, Durability durability) {
+  const DWORD flags = durability == Durability::Flushed
+                          ? MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH
+                          : MOVEFILE_REPLACE_EXISTING;
   for (int attempt = 0;; ++attempt) {
-    if (MoveFileExW(temporary.c_str(), target.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (MoveFileExW(temporary.c_str(), target.c_str(), flags)) {
       return true;
     }
     const DWORD error = GetLastError();
@@ -131,7 +134,8 @@ std::optional<std::string> ReadWholeFile(const std::u16string& path) {
   }
 }
 
-bool WriteFileAtomically(const std::u16string& path, std::string_view bytes) {
+bool WriteFileAtomically(const std::u16string& path, std::string_view bytes,
+                         Durability durability) {
   std::wstring temporary;
   bool created = false;  // whether temporary names our own file, to be removed on failure
   try {
@@ -152,11 +156,12 @@ bool WriteFileAtomically(const std::u16string& path, std::string_view bytes) {
     if (handle == INVALID_HANDLE_VALUE) return false;
     created = true;
     FileHandle file(handle);
-    bool ok = WriteAll(file.get(), bytes) && SyncFile(file.get());
+    bool ok = WriteAll(file.get(), bytes) &&
+              (durability == Durability::ProcessSafe || SyncFile(file.get()));
     const bool closeFault = detail::WriteFaultInjected(WriteStep::Close);
     ok = file.Close() && !closeFault && ok;
     if (ok && detail::WriteFaultInjected(WriteStep::Rename)) ok = false;
-    if (ok && !ReplaceWith(temporary, *target)) ok = false;
+    if (ok && !ReplaceWith(temporary, *target, durability)) ok = false;
     if (!ok) DeleteFileW(temporary.c_str());
     return ok;
   } catch (const std::exception&) {

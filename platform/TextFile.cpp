@@ -280,9 +280,9 @@ std::string EncodeLines(const std::u16string* lines, std::size_t count, SaveEnco
 }
 
 bool SaveLines(const std::u16string& path, const std::u16string* lines, std::size_t count,
-               SaveEncoding encoding) {
+               SaveEncoding encoding, Durability durability) {
   try {
-    return WriteFileAtomically(path, EncodeLines(lines, count, encoding));
+    return WriteFileAtomically(path, EncodeLines(lines, count, encoding), durability);
   } catch (const std::exception&) {
     return false;
   }

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/FileSystem.h"
+
 namespace platform {
 
 enum class TextEncoding { Legacy, Utf8, Utf16LE, Utf16BE };
@@ -90,8 +92,9 @@ std::string EncodeLines(const std::u16string* lines, std::size_t count, SaveEnco
 
 // Writes lines[0..count) to path, replacing it only once the new contents are complete; true when
 // the file was written in full. On failure the old file is untouched and no temporary is left.
+// durability as for WriteFileAtomically.
 bool SaveLines(const std::u16string& path, const std::u16string* lines, std::size_t count,
-               SaveEncoding encoding);
+               SaveEncoding encoding, Durability durability = Durability::Flushed);
 
 }  // namespace platform
 

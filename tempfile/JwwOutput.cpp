@@ -28,6 +28,11 @@ namespace {
 // The line written when nothing was buffered.
 constexpr char16_t kQuitLine[] = u"hq";
 
+// The host reads the file as soon as the tool has ended and then has done with it: it is replaced
+// whole by a rename (never seen torn, also when the tool is killed meanwhile), but not flushed to
+// the disk, which only a crash of the system would need and which costs a good part of a short run.
+constexpr platform::Durability kTempFileDurability = platform::Durability::ProcessSafe;
+
 // n + k wrapped to 32 bits, for the open-ended code ranges: a huge user number gives a wrapped
 // code rather than an overflow.
 int AddWrapped(int n, int k) {
@@ -91,9 +96,9 @@ bool TJGdata::SaveTempFile(const std::u16string& fn) {
     if (count > t_Mem.size()) count = t_Mem.size();
     if (count == 0) {
       const std::u16string quit = kQuitLine;
-      written = platform::SaveLines(fn, &quit, 1, encoding);
+      written = platform::SaveLines(fn, &quit, 1, encoding, kTempFileDurability);
     } else {
-      written = platform::SaveLines(fn, t_Mem.data(), count, encoding);
+      written = platform::SaveLines(fn, t_Mem.data(), count, encoding, kTempFileDurability);
     }
   } catch (...) {
     written = false;

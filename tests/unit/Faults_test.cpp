@@ -46,6 +46,11 @@ void WriteBytes(const fs::path& path, const std::string& bytes) {
   out << bytes;
 }
 
+// The write steps of a mode run: the host's file is opened, written, closed and renamed (it is not
+// flushed to the disk), then the settings file is opened, written, flushed, closed and renamed.
+constexpr int kTempFileSteps = 4;
+constexpr int kRunSteps = kTempFileSteps + 5;
+
 // The write steps of one run in their order, counted by the seam.
 class StepCounter {
  public:
@@ -132,8 +137,7 @@ TEST_F(FaultsTest, EveryFailingWriteStepKeepsTheRules) {
   const Outcome good{ReadBytes(Temp()), ReadBytes(Dat())};
   ASSERT_NE(good.temp, kOldTemp);
   ASSERT_NE(good.dat, kOldDat);
-  // Open, one write, sync, close and rename for each of the two files.
-  ASSERT_EQ(steps, 10);
+  ASSERT_EQ(steps, kRunSteps);
 
   for (int failing = 1; failing <= steps; ++failing) {
     SCOPED_TRACE("failing step " + std::to_string(failing));
@@ -142,7 +146,7 @@ TEST_F(FaultsTest, EveryFailingWriteStepKeepsTheRules) {
     platform::SetWriteFaultHook([&](WriteStep) { return ++step == failing; });
     RunMode();
     platform::SetWriteFaultHook({});
-    const bool tempFailed = failing <= 5;
+    const bool tempFailed = failing <= kTempFileSteps;
     if (tempFailed) {
       EXPECT_FALSE(fs::exists(Temp())) << "a failed save leaves no host's file";
     } else {
@@ -173,7 +177,7 @@ TEST_F(FaultsTest, DyingAtEveryWriteStepLeavesOldOrNewFilesWhole) {
   RunMode();
   const Outcome good{ReadBytes(Temp()), ReadBytes(Dat())};
 
-  for (int dying = 1; dying <= 10; ++dying) {
+  for (int dying = 1; dying <= kRunSteps; ++dying) {
     SCOPED_TRACE("dying at step " + std::to_string(dying));
     Prepare();
     EXPECT_EXIT(
@@ -188,7 +192,7 @@ TEST_F(FaultsTest, DyingAtEveryWriteStepLeavesOldOrNewFilesWhole) {
         },
         ::testing::ExitedWithCode(9), "");
     // Before the rename of each file its old contents stand, after it the new ones, whole.
-    EXPECT_EQ(ReadBytes(Temp()), dying <= 5 ? std::string(kOldTemp) : good.temp);
+    EXPECT_EQ(ReadBytes(Temp()), dying <= kTempFileSteps ? std::string(kOldTemp) : good.temp);
     EXPECT_EQ(ReadBytes(Dat()), std::string(kOldDat));
     // What an abrupt end leaves besides: at most the temporary file of the interrupted write,
     // beside its target and never under its name.
@@ -197,7 +201,8 @@ TEST_F(FaultsTest, DyingAtEveryWriteStepLeavesOldOrNewFilesWhole) {
     others.erase("k715.dat");
     EXPECT_LE(others.size(), 1u);
     for (const std::string& name : others) {
-      EXPECT_EQ(name.rfind(dying <= 5 ? "JWC_TEMP.TXT.tmp" : "k715.dat.tmp", 0), 0u) << name;
+      EXPECT_EQ(name.rfind(dying <= kTempFileSteps ? "JWC_TEMP.TXT.tmp" : "k715.dat.tmp", 0), 0u)
+          << name;
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -217,14 +218,46 @@ INSTANTIATE_TEST_SUITE_P(EveryStep, WriteFaultTest,
                          });
 
 TEST_F(FileSystemTest, WriteFileAtomicallyAsksTheStepsInOrder) {
-  std::vector<WriteStep> asked;
-  platform::SetWriteFaultHook([&](WriteStep step) {
-    asked.push_back(step);
-    return false;
-  });
-  EXPECT_TRUE(platform::WriteFileAtomically(Path("f"), "x"));
-  EXPECT_EQ(asked, (std::vector<WriteStep>{WriteStep::Open, WriteStep::Write, WriteStep::Sync,
-                                           WriteStep::Close, WriteStep::Rename}));
+  struct Case {
+    const char* name;
+    std::optional<platform::Durability> durability;  // nullopt: the default
+    std::vector<WriteStep> steps;
+  };
+  const std::vector<WriteStep> flushed{WriteStep::Open, WriteStep::Write, WriteStep::Sync,
+                                       WriteStep::Close, WriteStep::Rename};
+  const Case cases[] = {
+      {"default", std::nullopt, flushed},
+      {"flushed", platform::Durability::Flushed, flushed},
+      {"process-safe (no flush)",
+       platform::Durability::ProcessSafe,
+       {WriteStep::Open, WriteStep::Write, WriteStep::Close, WriteStep::Rename}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<WriteStep> asked;
+    platform::SetWriteFaultHook([&](WriteStep step) {
+      asked.push_back(step);
+      return false;
+    });
+    EXPECT_TRUE(c.durability ? platform::WriteFileAtomically(Path("f"), "x", *c.durability)
+                             : platform::WriteFileAtomically(Path("f"), "x"));
+    EXPECT_EQ(asked, c.steps);
+    EXPECT_EQ(ReadBytes(dir_ / "f"), "x");
+    EXPECT_EQ(Names(), std::vector<std::string>{"f"});
+  }
+}
+
+// Without the flush, a failure at any step that is asked still keeps the old file and leaves no
+// temporary one.
+TEST_P(WriteFaultTest, ProcessSafeFaultKeepsTheOldFile) {
+  const WriteStep failing = GetParam();
+  WriteBytes(dir_ / "JWC_TEMP.TXT", "old\r\n");
+  platform::SetWriteFaultHook([&](WriteStep step) { return step == failing; });
+  const bool written = platform::WriteFileAtomically(Path("JWC_TEMP.TXT"), "new contents\r\n",
+                                                     platform::Durability::ProcessSafe);
+  EXPECT_EQ(written, failing == WriteStep::Sync);  // the flush is never asked
+  EXPECT_EQ(ReadBytes(dir_ / "JWC_TEMP.TXT"), written ? "new contents\r\n" : "old\r\n");
+  EXPECT_EQ(Names(), std::vector<std::string>{"JWC_TEMP.TXT"});
 }
 
 TEST_F(FileSystemTest, FileExists) {

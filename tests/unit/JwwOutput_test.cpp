@@ -616,9 +616,9 @@ TEST_F(JwwOutputSaveTest, AFailedWriteDeletesTheHostsFile) {
     platform::WriteStep step;
     const char* name;
   };
+  // The host's file is not flushed to the disk (the Sync step is never asked; see the next test).
   const Case cases[] = {{platform::WriteStep::Open, "open"},
                         {platform::WriteStep::Write, "write"},
-                        {platform::WriteStep::Sync, "sync"},
                         {platform::WriteStep::Close, "close"},
                         {platform::WriteStep::Rename, "rename"}};
   struct HookReset {
@@ -637,6 +637,26 @@ TEST_F(JwwOutputSaveTest, AFailedWriteDeletesTheHostsFile) {
   }
   // The buffer is unchanged and a later save succeeds.
   ASSERT_TRUE(g.SaveTempFile(File()));
+  EXPECT_EQ(Bytes(file_), "0 0 1 1\r\n");
+}
+
+TEST_F(JwwOutputSaveTest, TheHostsFileIsReplacedWholeWithoutAFlush) {
+  // The file lives only until the host has read it: a temporary file renamed over it, so that it
+  // is never seen torn, but not flushed to the disk.
+  struct HookReset {
+    ~HookReset() { platform::SetWriteFaultHook({}); }
+  } reset;
+  std::vector<platform::WriteStep> asked;
+  platform::SetWriteFaultHook([&asked](platform::WriteStep s) {
+    asked.push_back(s);
+    return false;
+  });
+  Write(file_, "hp1 10 20\r\n0 0 5 5\r\n");
+  g.S_Line(0, 0, 1, 1);
+  ASSERT_TRUE(g.SaveTempFile(File()));
+  EXPECT_EQ(asked, (std::vector<platform::WriteStep>{
+                       platform::WriteStep::Open, platform::WriteStep::Write,
+                       platform::WriteStep::Close, platform::WriteStep::Rename}));
   EXPECT_EQ(Bytes(file_), "0 0 1 1\r\n");
 }
 
