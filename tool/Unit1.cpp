@@ -135,9 +135,13 @@ void TForm1::OpenDatFile() {
   ltp = 0;
   wid = -1;
   ListBox1.Items.Clear();
+  datFileUnreadable_ = false;
   if (!MyFunc::FileFound(DatFile)) return;
   const auto lines = platform::LoadLines(DatFile);
-  if (!lines) return;
+  if (!lines) {
+    datFileUnreadable_ = true;
+    return;
+  }
   for (std::size_t i = 0; i < lines->size(); ++i) {
     const std::u16string& line = (*lines)[i];
     switch (i) {
@@ -172,6 +176,7 @@ void TForm1::OpenDatFile() {
 }
 
 void TForm1::SaveDatFile() {
+  if (datFileUnreadable_) return;
   std::vector<std::u16string> lines{
       IntToText(Left()), IntToText(Top()), FloatToText(LastPx), FloatToText(LastPy),
       IntToText(col),    IntToText(ltp),   IntToText(wid),      IntToText(ListBox1.Items.Count()),

@@ -57,7 +57,8 @@ class TForm1 : public platform::Form {
   // presets; a missing or unreadable file leaves the values before reading.
   void OpenDatFile();
   // Writes the settings file from the window's (restored) position, the fields and the presets.
-  // A failed write leaves the old file as it was.
+  // A failed write leaves the old file as it was, and a file that exists but could not be read
+  // is left alone: writing the values before reading over it would lose its presets.
   void SaveDatFile();
 
   // ---- Event handlers ----
@@ -92,6 +93,7 @@ class TForm1 : public platform::Form {
   void DrawAlong(double dir);  // /R4, /R5, /R6
 
   RunContext context_;
+  bool datFileUnreadable_ = false;  // the settings file exists but could not be read
 };
 
 // The program's one form, while it runs.

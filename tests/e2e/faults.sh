@@ -12,7 +12,6 @@
 # and a killed run at most the temporary file of the write it was killed in.
 #
 # Usage: faults.sh EXECUTABLE           exit status 0 passed, 1 failed, 77 skipped
-#   K715_FAULTS_KNOWN=1  also runs the cases of known faults (listed as KNOWN), which fail
 set -uo pipefail
 
 exe=${1:?usage: faults.sh EXECUTABLE}
@@ -36,7 +35,6 @@ old_dat=$'\xEF\xBB\xBF10\r\n20\r\n7.5\r\n-8.5\r\n3\r\n4\r\n25\r\n1\r\nC=3 L=4 W=
 passed=0
 failed=0
 skipped=0
-known=0
 
 # case_dir NAME: a fresh folder with the executable, the old host's file and the old settings.
 new_case() {
@@ -213,19 +211,13 @@ syscall_cases() {
   local name ord what file n=0 rc
   while read -r name ord what file; do
     n=$((n + 1))
-    # A failing call. A settings file that cannot be read is a known fault: the tool then
-    # writes the values before reading over it, and its presets are lost.
+    # A failing call.
     local label="$name #$ord ($what $file)"
-    if [[ $what == open && $file == dat && $name != close && -z ${K715_FAULTS_KNOWN:-} ]]; then
-      echo "KNOWN $label failing: an unreadable settings file is replaced by default values"
-      ((known++))
-    else
-      dir=$(new_case "call$n")
-      run_tool "$dir" strace -f -qq -o /dev/null -e trace="$name" \
-        -e inject="$name:error=$(error_for "$name"):when=$ord"
-      rc=$?
-      check "$label failing" "$dir" "$rc" error
-    fi
+    dir=$(new_case "call$n")
+    run_tool "$dir" strace -f -qq -o /dev/null -e trace="$name" \
+      -e inject="$name:error=$(error_for "$name"):when=$ord"
+    rc=$?
+    check "$label failing" "$dir" "$rc" error
     # The process killed as it makes the call.
     dir=$(new_case "kill$n")
     run_tool "$dir" strace -f -qq -o /dev/null -e trace="$name" \
@@ -314,11 +306,6 @@ permission_cases() {
   local dir
   dir=$(new_case unreadable)
   chmod 777 "$dir" && chmod 666 "$dir/JWC_TEMP.TXT" && chmod 000 "$dir/k715.dat"
-  if [[ -z ${K715_FAULTS_KNOWN:-} ]]; then
-    echo "KNOWN unreadable settings file: it is replaced by default values"
-    ((known++))
-    return
-  fi
   run_tool "$dir" setpriv --reuid=65534 --regid=65534 --clear-groups
   local rc=$?
   chmod 644 "$dir/k715.dat" 2>/dev/null
@@ -334,7 +321,6 @@ mount_cases
 permission_cases
 
 echo "$passed passed, $failed failed, $skipped skipped"
-((known)) && echo "($known cases of known faults not run; K715_FAULTS_KNOWN=1 runs them)"
 ((failed == 0)) || exit 1
 ((passed > 0)) || exit 77
 exit 0
