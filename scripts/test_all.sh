@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: the Linux build with g++ (warnings as errors), the same suite with clang under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows build (k715.exe) under Wine.
+# AddressSanitizer and UndefinedBehaviorSanitizer, bounded fuzzing, and the Windows build (k715.exe)
+# under Wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install_deps.sh" --windows
@@ -17,6 +18,9 @@ CXX=clang++ cmake -S "$root" -B "$root/build-ci-asan" -G Ninja -DCMAKE_BUILD_TYP
 cmake --build "$root/build-ci-asan" -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$root/build-ci-asan" -j"$jobs" --output-on-failure -LE gui
+
+echo "== fuzzing, 60 s a target (clang, libFuzzer, ASan+UBSan)"
+"$root/fuzz/run_bounded.sh" 60
 
 echo "== MinGW-w64 build of k715.exe and the suite, under Wine"
 cmake -S "$root" -B "$root/build-ci-mingw" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DK715_WERROR=ON \
