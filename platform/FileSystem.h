@@ -31,6 +31,20 @@ enum class Durability { Flushed, ProcessSafe };
 bool WriteFileAtomically(const std::u16string& path, std::string_view bytes,
                          Durability durability = Durability::Flushed);
 
+// The contents of a file to be written, handed over a piece at a time, so that a large file need
+// not be built whole in memory first.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Sets piece to the next bytes, valid until the next call, and returns true; false when all
+  // were handed over. May throw (out of memory): the write fails then.
+  virtual bool Next(std::string_view& piece) = 0;
+};
+
+// WriteFileAtomically for the bytes of source, written piece by piece as they come.
+bool WriteFileAtomically(const std::u16string& path, ByteSource& source,
+                         Durability durability = Durability::Flushed);
+
 // The steps of WriteFileAtomically in their order: creating the temporary file, each write to it,
 // flushing it to the disk (only when Durability::Flushed), closing it, renaming it over path.
 enum class WriteStep { Open, Write, Sync, Close, Rename };

@@ -68,6 +68,15 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// Writes every piece of source in its order.
+bool WriteAll(int fd, ByteSource& source) {
+  std::string_view piece;
+  while (source.Next(piece)) {
+    if (!WriteAll(fd, piece)) return false;
+  }
+  return true;
+}
+
 bool SyncFile(int fd) {
   if (detail::WriteFaultInjected(WriteStep::Sync)) return false;
   int result;
@@ -125,8 +134,7 @@ std::optional<std::string> ReadWholeFile(const std::u16string& path) {
   }
 }
 
-bool WriteFileAtomically(const std::u16string& path, std::string_view bytes,
-                         Durability durability) {
+bool WriteFileAtomically(const std::u16string& path, ByteSource& source, Durability durability) {
   if (Unusable(path)) return false;
   std::string temporary;
   bool created = false;  // whether temporary names our own file, to be removed on failure
@@ -143,7 +151,7 @@ bool WriteFileAtomically(const std::u16string& path, std::string_view bytes,
     if (fd < 0) return false;
     created = true;
     FileDescriptor file(fd);
-    bool ok = WriteAll(file.get(), bytes) &&
+    bool ok = WriteAll(file.get(), source) &&
               (durability == Durability::ProcessSafe || SyncFile(file.get()));
     const bool closeFault = detail::WriteFaultInjected(WriteStep::Close);
     ok = file.Close() && !closeFault && ok;

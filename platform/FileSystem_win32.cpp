@@ -63,6 +63,15 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
   return true;
 }
 
+// Writes every piece of source in its order.
+bool WriteAll(HANDLE file, ByteSource& source) {
+  std::string_view piece;
+  while (source.Next(piece)) {
+    if (!WriteAll(file, piece)) return false;
+  }
+  return true;
+}
+
 bool SyncFile(HANDLE file) {
   if (detail::WriteFaultInjected(WriteStep::Sync)) return false;
   return FlushFileBuffers(file) != 0;
@@ -134,8 +143,7 @@ std::optional<std::string> ReadWholeFile(const std::u16string& path) {
   }
 }
 
-bool WriteFileAtomically(const std::u16string& path, std::string_view bytes,
-                         Durability durability) {
+bool WriteFileAtomically(const std::u16string& path, ByteSource& source, Durability durability) {
   std::wstring temporary;
   bool created = false;  // whether temporary names our own file, to be removed on failure
   try {
@@ -156,7 +164,7 @@ bool WriteFileAtomically(const std::u16string& path, std::string_view bytes,
     if (handle == INVALID_HANDLE_VALUE) return false;
     created = true;
     FileHandle file(handle);
-    bool ok = WriteAll(file.get(), bytes) &&
+    bool ok = WriteAll(file.get(), source) &&
               (durability == Durability::ProcessSafe || SyncFile(file.get()));
     const bool closeFault = detail::WriteFaultInjected(WriteStep::Close);
     ok = file.Close() && !closeFault && ok;

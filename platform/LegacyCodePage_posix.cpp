@@ -13,8 +13,12 @@
 namespace platform::detail {
 namespace {
 
+// The code units in the machine's order as UCS-2: code page 932 holds only characters of the Basic
+// Multilingual Plane, so nothing is lost against UTF-16, and iconv has UCS-2 built in, where
+// UTF-16 is a module of its own to be loaded at the first use. A surrogate (a character beyond
+// the plane, or a lone one) is refused by the encoder as a character the code page cannot hold.
 constexpr const char* kNativeUtf16 =
-    std::endian::native == std::endian::big ? "UTF-16BE" : "UTF-16LE";
+    std::endian::native == std::endian::big ? "UCS-2BE" : "UCS-2LE";
 
 class Converter {
  public:

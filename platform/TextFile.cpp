@@ -262,27 +262,68 @@ std::optional<std::vector<std::u16string>> LoadLines(const std::u16string& path)
   }
 }
 
+namespace {
+
+// Appends the encoding of one line and its CR LF to out.
+void AppendEncodedLine(std::string& out, std::u16string_view line, SaveEncoding encoding) {
+  if (encoding == SaveEncoding::Utf8WithMark) {
+    detail::AppendUtf8Encoded(out, line);
+  } else {
+    EncodeLegacy(out, line);
+  }
+  out += "\r\n";
+}
+
+// The encoded file a piece of about kPieceBytes at a time, through one reused buffer: saving a
+// large file touches no more fresh memory than that, and the pieces stay in the cache on their
+// way to the system.
+class EncodedLines final : public ByteSource {
+ public:
+  EncodedLines(const std::u16string* lines, std::size_t count, SaveEncoding encoding)
+      : lines_(lines), count_(count), encoding_(encoding) {}
+
+  bool Next(std::string_view& piece) override {
+    buffer_.clear();
+    if (!started_) {
+      started_ = true;
+      buffer_.reserve(kPieceBytes + 4096);
+      if (encoding_ == SaveEncoding::Utf8WithMark) buffer_ += "\xEF\xBB\xBF";
+    }
+    while (next_ < count_ && buffer_.size() < kPieceBytes) {
+      AppendEncodedLine(buffer_, lines_[next_++], encoding_);
+    }
+    piece = buffer_;
+    return !buffer_.empty();
+  }
+
+ private:
+  static constexpr std::size_t kPieceBytes = 256 * 1024;
+
+  const std::u16string* lines_;
+  std::size_t count_;
+  SaveEncoding encoding_;
+  std::size_t next_ = 0;
+  bool started_ = false;
+  std::string buffer_;
+};
+
+}  // namespace
+
 std::string EncodeLines(const std::u16string* lines, std::size_t count, SaveEncoding encoding) {
   std::string out;
   std::size_t estimate = 3;
   for (std::size_t i = 0; i < count; ++i) estimate += lines[i].size() + 2;
   out.reserve(estimate);
   if (encoding == SaveEncoding::Utf8WithMark) out += "\xEF\xBB\xBF";
-  for (std::size_t i = 0; i < count; ++i) {
-    if (encoding == SaveEncoding::Utf8WithMark) {
-      detail::AppendUtf8Encoded(out, lines[i]);
-    } else {
-      EncodeLegacy(out, lines[i]);
-    }
-    out += "\r\n";
-  }
+  for (std::size_t i = 0; i < count; ++i) AppendEncodedLine(out, lines[i], encoding);
   return out;
 }
 
 bool SaveLines(const std::u16string& path, const std::u16string* lines, std::size_t count,
                SaveEncoding encoding, Durability durability) {
   try {
-    return WriteFileAtomically(path, EncodeLines(lines, count, encoding), durability);
+    EncodedLines source(lines, count, encoding);
+    return WriteFileAtomically(path, source, durability);
   } catch (const std::exception&) {
     return false;
   }

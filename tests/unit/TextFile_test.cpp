@@ -437,4 +437,52 @@ TEST_F(SaveLinesTest, FailureKeepsTheOldFile) {
   EXPECT_EQ(ReadBytes(path), "old");
 }
 
+// A large file is encoded and written a piece at a time: the bytes are those of the whole
+// encoding, in both encodings and with or without the flush, and a write failing after the first
+// pieces still keeps the old file and leaves no temporary one.
+TEST_F(SaveLinesTest, LargeFilesAreWrittenInPieces) {
+  std::vector<std::u16string> lines;
+  for (int i = 0; i < 60000; ++i) {
+    lines.push_back(i % 7 == 0
+                        ? u"ch 0 0 1 0 \"\u6587\u5B57" + U16(std::to_string(i)) + u"\xA9\U0001F600"
+                        : u"-8554.8 " + U16(std::to_string(i)) + u" 12.25 -0.5");
+  }
+  lines.push_back(u"");
+  const std::filesystem::path path = dir_ / "JWC_TEMP.TXT";
+  struct Case {
+    SaveEncoding encoding;
+    platform::Durability durability;
+  };
+  const Case cases[] = {{SaveEncoding::Legacy, platform::Durability::ProcessSafe},
+                        {SaveEncoding::Legacy, platform::Durability::Flushed},
+                        {SaveEncoding::Utf8WithMark, platform::Durability::ProcessSafe}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.encoding));
+    const std::string whole = EncodeLines(lines.data(), lines.size(), c.encoding);
+    ASSERT_GT(whole.size(), 1000000u);
+    int writes = 0;
+    platform::SetWriteFaultHook([&writes](platform::WriteStep step) {
+      writes += step == platform::WriteStep::Write;
+      return false;
+    });
+    ASSERT_TRUE(platform::SaveLines(path.u16string(), lines.data(), lines.size(), c.encoding,
+                                    c.durability));
+    EXPECT_GT(writes, 1);
+    EXPECT_TRUE(ReadBytes(path) == whole);
+
+    { std::ofstream(path, std::ios::binary) << "old"; }
+    int write = 0;
+    platform::SetWriteFaultHook([&write](platform::WriteStep step) {
+      return step == platform::WriteStep::Write && ++write == 3;
+    });
+    EXPECT_FALSE(platform::SaveLines(path.u16string(), lines.data(), lines.size(), c.encoding,
+                                     c.durability));
+    platform::SetWriteFaultHook({});
+    EXPECT_EQ(ReadBytes(path), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_),
+                            std::filesystem::directory_iterator()),
+              1);
+  }
+}
+
 }  // namespace
