@@ -10,6 +10,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/FileSystemDetail.h"
+#include "platform/Memory.h"
 #include "platform/Utf.h"
 
 // POSIX files. Paths are UTF-16 texts turned into UTF-8 (a lone surrogate becomes U+FFFD).
@@ -113,8 +114,11 @@ std::optional<std::string> ReadWholeFile(const std::u16string& path) {
 
     // Room for the whole file and one byte more, so that a file of the size fstat gave is read in
     // one call and its end seen in the next; a file that grows meanwhile is read on to its end.
+    // A large file goes into large pages where the system has them: fewer faults while reading.
     std::string data;
-    data.resize(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 64 * 1024);
+    data.reserve(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 64 * 1024);
+    AdviseLargeBuffer(data.data(), data.capacity());
+    data.resize(data.capacity());
     std::size_t length = 0;
     for (;;) {
       if (length == data.size()) data.resize(data.size() * 2);

@@ -33,6 +33,7 @@
 
 #include "common/MyFunc.h"
 #include "platform/FileSystem.h"
+#include "platform/Memory.h"
 #include "platform/TextFile.h"
 #include "tempfile/JwwGaibu.h"
 #include "tempfile/LineForms.h"
@@ -119,6 +120,8 @@ void TJGdata::ReserveAhead(std::size_t total, std::size_t left) {
     room = std::max(room, arr.size() + 2000);
     if (expected > static_cast<double>(room)) room = static_cast<std::size_t>(expected);
     arr.reserve(room);
+    // The room is fresh and filled in order: large pages spare most of its page faults.
+    platform::AdviseLargeBuffer(arr.data(), arr.capacity() * sizeof(arr[0]));
   };
   try {
     ahead(EntNo, EntN);

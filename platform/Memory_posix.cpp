@@ -1,0 +1,33 @@
+#include <cstdint>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "platform/Memory.h"
+
+// Linux: transparent huge pages asked for with madvise. Where they are enabled for every region or
+// for none, or where the system has no such advice, the call changes nothing.
+
+namespace platform {
+
+void AdviseLargeBuffer(void* data, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  // A huge page is 2 MiB; a smaller region could never hold one.
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+  if (data == nullptr || bytes < kHugePage) return;
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  if (pageSize <= 0) return;
+  const auto page = static_cast<std::uintptr_t>(pageSize);
+  // madvise takes whole pages: the ones inside the region, so that no neighbour is touched.
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + page - 1) / page * page;
+  const std::uintptr_t last = (begin + bytes) / page * page;
+  if (last <= first || last - first < kHugePage) return;
+  ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);  // only a hint
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
+}  // namespace platform
