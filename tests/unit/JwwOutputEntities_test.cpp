@@ -9,35 +9,17 @@
 
 #include "tempfile/JwwGaibu.h"
 #include "tests/unit/JwwTestAccess.h"
+#include "tests/unit/OutputScenarios.h"
 #include "tests/unit/TestSupport.h"
 
 namespace JwwGaibu {
 namespace {
 
 using Access = TJGdataTestAccess;
-using Lines = std::vector<std::u16string>;
-
-// The buffered lines t_Mem[0..t_MemN).
-Lines SentLines(const TJGdata& g) {
-  return Lines(g.t_Mem.begin(), g.t_Mem.begin() + g.t_MemN);
-}
-
-// One scenario: what a caller does right after S_Init, and the lines it must leave buffered.
-struct Scenario {
-  const char* name;
-  void (*act)(TJGdata&);
-  Lines want;
-};
-
-void RunScenarios(const std::vector<Scenario>& cases) {
-  for (const Scenario& c : cases) {
-    SCOPED_TRACE(c.name);
-    TJGdata g;
-    g.S_Init();
-    c.act(g);
-    EXPECT_EQ(SentLines(g), c.want);
-  }
-}
+using output_test::Lines;
+using output_test::RunScenarios;
+using output_test::Scenario;
+using output_test::SentLines;
 
 class JwwOutputEntitiesTest : public ::testing::Test {
  protected:
