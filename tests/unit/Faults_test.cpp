@@ -23,28 +23,21 @@
 #include <system_error>
 
 #include "platform/FileSystem.h"
+#include "tests/unit/TestSupport.h"
 #include "tool/Unit1.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::WriteStep;
+using test_support::ReadBytes;
+using test_support::WriteBytes;
 
 constexpr char kOldTemp[] =
     "hp1 1 2\r\nhp2 3 4\r\n";  // the host's file: a line from (1,2) to (3,4)
 constexpr char kOldDat[] =
     "\xEF\xBB\xBF"
     "10\r\n20\r\n7.5\r\n-8.5\r\n3\r\n4\r\n25\r\n1\r\nC=3 L=4 W=25\r\n";
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 // The write steps of a mode run: the host's file is opened, written, closed and renamed (it is not
 // flushed to the disk), then the settings file is opened, written, flushed, closed and renamed.

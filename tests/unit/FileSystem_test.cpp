@@ -17,15 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::WriteStep;
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using test_support::ReadBytes;
+using test_support::WriteBytes;
 
 // A fresh folder for each test, removed afterwards; the fault hook is removed too.
 class FileSystemTest : public ::testing::Test {

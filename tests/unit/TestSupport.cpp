@@ -1,5 +1,8 @@
 #include "tests/unit/TestSupport.h"
 
+#include <fstream>
+#include <iterator>
+
 namespace test_support {
 
 std::u16string U16(std::string_view s) {
@@ -63,6 +66,16 @@ std::string U8(std::u16string_view s) {
     }
   }
   return out;
+}
+
+std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
 }
 
 }  // namespace test_support

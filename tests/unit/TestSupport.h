@@ -1,8 +1,9 @@
 #ifndef TESTS_UNIT_TESTSUPPORT_H
 #define TESTS_UNIT_TESTSUPPORT_H
 
-// Shared helpers of the unit tests: UTF-8 <-> UTF-16.
+// Shared helpers of the unit tests: UTF-8 <-> UTF-16, the bytes of a file.
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -13,6 +14,11 @@ namespace test_support {
 std::u16string U16(std::string_view utf8);
 // UTF-16 to UTF-8; lone surrogates become U+FFFD.
 std::string U8(std::u16string_view utf16);
+
+// The bytes of the file at path ("" when it cannot be read).
+std::string ReadBytes(const std::filesystem::path& path);
+// Creates or replaces the file at path with bytes.
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 
 }  // namespace test_support
 

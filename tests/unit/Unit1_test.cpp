@@ -22,20 +22,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::ReadBytes;
 using test_support::U16;
 using test_support::U8;
+using test_support::WriteBytes;
 
 constexpr char kMark[] = "\xEF\xBB\xBF";
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 // Lines as a file with the UTF-8 mark and CR LF after each.
 std::string Utf8File(const std::vector<std::string>& lines) {
