@@ -130,16 +130,19 @@ std::size_t PieceLength(std::string_view bytes, TextEncoding encoding) {
   return end;
 }
 
-// The first CR or LF of p[i, n), or n; four code units at a time.
+// The first CR or LF of p[i, n), or n. Eight code units at a time are passed over while none of
+// them is below 14 (CR and LF are); a tab or another control code only sends the search to the
+// exact test unit by unit, which finds the same place.
 std::size_t FindLineEnd(const char16_t* p, std::size_t i, std::size_t n) {
   constexpr std::uint64_t kOnes = 0x0001000100010001u;
   constexpr std::uint64_t kHigh = 0x8000800080008000u;
-  for (; n - i >= 4; i += 4) {
-    std::uint64_t word;
-    std::memcpy(&word, p + i, 8);
-    const std::uint64_t lf = word ^ (kOnes * u'\n');
-    const std::uint64_t cr = word ^ (kOnes * u'\r');
-    if ((((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHigh) break;  // a unit is LF or CR
+  constexpr std::uint64_t kBelow = kOnes * 14;
+  for (; n - i >= 8; i += 8) {
+    std::uint64_t a;
+    std::uint64_t b;
+    std::memcpy(&a, p + i, 8);
+    std::memcpy(&b, p + i + 4, 8);
+    if ((((a - kBelow) & ~a) | ((b - kBelow) & ~b)) & kHigh) break;  // a unit may be below 14
   }
   for (; i < n; ++i) {
     if (p[i] == u'\r' || p[i] == u'\n') return i;
