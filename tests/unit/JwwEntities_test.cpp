@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include "common/MyFunc.h"
 
 #include "tempfile/JwwGaibu.h"
 #include "tests/unit/JwwReadSupport.h"
@@ -300,6 +304,37 @@ TEST_F(JwwEntitiesTest, FourNumberLinesInEverySpelling) {
   ExpectStamp(g.EntLine[1].att, Stamp{.IPNo = 7, .Attr = 4});
   ExpectStamp(g.EntLine[2].att, Stamp{});
   EXPECT_EQ(g.EntSunLine.x2, 100.0);
+}
+
+// The short way reads a number to the very same double as TextToFloat, at the edges of its reach
+// too: 15 and 16 digits, many decimals, the sign of zero.
+TEST_F(JwwEntitiesTest, FourNumberLinesReadEachNumberAsTextToFloatDoes) {
+  const std::u16string numbers[] = {
+      u"123456789012345",
+      u"1234567890123456",
+      u"12345678901234567",
+      u"999999999999999.9",
+      u"0.123456789012345",
+      u"0.1234567890123456",
+      u"-0",
+      u"-0.0",
+      u"0.000000000000001",
+      u"-.000000000000000001",
+      u"9007199254740993",
+      u"100000000000000000000",
+      u"1.7976931348623157",
+      u"-4503599627370497.5",
+  };
+  for (const std::u16string& n : numbers) {
+    SCOPED_TRACE(U8(n));
+    TJGdata fresh;
+    Access::ParseLine(fresh, n + u" " + n + u" 1 " + n);
+    ASSERT_EQ(fresh.EntLineN, 1);
+    const double want = MyFunc::TextToFloat(n);
+    for (const double got : {fresh.EntLine[0].x1, fresh.EntLine[0].y1, fresh.EntLine[0].y2}) {
+      EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << got << " against " << want;
+    }
+  }
 }
 
 TEST_F(JwwEntitiesTest, PointWithThreeNumbersIsALine) {
