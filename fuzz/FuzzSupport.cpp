@@ -9,6 +9,8 @@
 #include <random>
 #include <system_error>
 
+#include "tests/unit/ModelCounts.h"
+
 namespace fuzz_support {
 
 using namespace JwwGaibu;
@@ -59,42 +61,7 @@ void CheckArray(int count, const std::vector<T>& arr, const char* what) {
   Require(arr.size() == (n + 999) / 1000 * 1000, what);
 }
 
-int CountOf(const TJGdata& g, int kind) {
-  switch (kind) {
-    case kEntLine:
-      return g.EntLineN;
-    case kEntCircle:
-      return g.EntCircN;
-    case kEntArc:
-      return g.EntArcN;
-    case kEntText:
-      return g.EntTextN;
-    case kEntPnt:
-      return g.EntPntN;
-    case kEntMark:
-      return g.EntMarkN;
-    case kEntDim:
-      return g.EntDimN;
-    case kEntBlk:
-      return g.EntBlkN;
-    case kEntSld2:
-      return g.EntSld2N;
-    case kEntSld3:
-      return g.EntSld3N;
-    case kEntSld4:
-      return g.EntSld4N;
-    case kEntSldC:
-      return g.EntSldCN;
-    case kEntSldE:
-      return g.EntSldEN;
-    case kEntSldO:
-      return g.EntSldON;
-    case kEntSldG:
-      return g.EntSldGN;
-    default:
-      return -1;
-  }
-}
+using test_support::CountOf;
 
 void AddText(Entity& e, const TJwwEntText& t) {
   e.ints.insert(e.ints.end(), {t.no, t.cc, t.cn});
@@ -278,8 +245,8 @@ std::vector<Entity> Entities(const TJGdata& g) {
 }
 
 bool SameEntity(const Entity& a, const Entity& b) {
-  return a.kind == b.kind && a.geometry == b.geometry &&
-         a.other == b.other && a.ints == b.ints && a.text == b.text;
+  return a.kind == b.kind && a.geometry == b.geometry && a.other == b.other && a.ints == b.ints &&
+         a.text == b.text;
 }
 
 bool SameGeometry(const Entity& a, const Entity& b) {

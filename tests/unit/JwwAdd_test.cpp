@@ -13,6 +13,7 @@
 #include "common/MyFunc.h"
 #include "tempfile/JwwGaibu.h"
 #include "tests/unit/JwwTestAccess.h"
+#include "tests/unit/ModelCounts.h"
 #include "tests/unit/TestSupport.h"
 
 namespace JwwGaibu {
@@ -22,42 +23,7 @@ using Access = TJGdataTestAccess;
 
 // ---- Model shape: EntN, the fifteen counts, their array lengths and the index length ----
 
-int CountOf(const TJGdata& g, int kind) {
-  switch (kind) {
-    case kEntLine:
-      return g.EntLineN;
-    case kEntCircle:
-      return g.EntCircN;
-    case kEntArc:
-      return g.EntArcN;
-    case kEntText:
-      return g.EntTextN;
-    case kEntPnt:
-      return g.EntPntN;
-    case kEntMark:
-      return g.EntMarkN;
-    case kEntDim:
-      return g.EntDimN;
-    case kEntBlk:
-      return g.EntBlkN;
-    case kEntSld2:
-      return g.EntSld2N;
-    case kEntSld3:
-      return g.EntSld3N;
-    case kEntSld4:
-      return g.EntSld4N;
-    case kEntSldC:
-      return g.EntSldCN;
-    case kEntSldE:
-      return g.EntSldEN;
-    case kEntSldO:
-      return g.EntSldON;
-    case kEntSldG:
-      return g.EntSldGN;
-    default:
-      return -1;
-  }
-}
+using test_support::CountOf;
 
 std::size_t LengthOf(const TJGdata& g, int kind) {
   switch (kind) {

@@ -13,6 +13,7 @@
 #include "tempfile/JwwGaibu.h"
 #include "tests/unit/JwwReadSupport.h"
 #include "tests/unit/JwwTestAccess.h"
+#include "tests/unit/ModelCounts.h"
 #include "tests/unit/TestSupport.h"
 
 namespace {
@@ -25,42 +26,7 @@ using test_support::U8;
 
 class JwwEntitiesTest : public jww_read_test::ReaderTest {};
 
-int CountOf(const TJGdata& g, int yn) {
-  switch (yn) {
-    case JwwGaibu::kEntLine:
-      return g.EntLineN;
-    case JwwGaibu::kEntCircle:
-      return g.EntCircN;
-    case JwwGaibu::kEntArc:
-      return g.EntArcN;
-    case JwwGaibu::kEntText:
-      return g.EntTextN;
-    case JwwGaibu::kEntPnt:
-      return g.EntPntN;
-    case JwwGaibu::kEntMark:
-      return g.EntMarkN;
-    case JwwGaibu::kEntDim:
-      return g.EntDimN;
-    case JwwGaibu::kEntBlk:
-      return g.EntBlkN;
-    case JwwGaibu::kEntSld2:
-      return g.EntSld2N;
-    case JwwGaibu::kEntSld3:
-      return g.EntSld3N;
-    case JwwGaibu::kEntSld4:
-      return g.EntSld4N;
-    case JwwGaibu::kEntSldC:
-      return g.EntSldCN;
-    case JwwGaibu::kEntSldE:
-      return g.EntSldEN;
-    case JwwGaibu::kEntSldO:
-      return g.EntSldON;
-    case JwwGaibu::kEntSldG:
-      return g.EntSldGN;
-    default:
-      return -1;
-  }
-}
+using test_support::CountOf;
 
 int CountSum(const TJGdata& g) {
   int sum = 0;
