@@ -1,10 +1,14 @@
 #include "fuzz/FuzzSupport.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <random>
 #include <system_error>
@@ -255,6 +259,69 @@ bool SameGeometry(const Entity& a, const Entity& b) {
     if (!CloseAfterWriting(a.geometry[i], b.geometry[i])) return false;
   }
   return true;
+}
+
+namespace {
+
+bool SameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+template <class T>
+bool SameNumbers(const T& a, const T& b) {
+  return std::equal(std::begin(a), std::end(a), std::begin(b), std::end(b), SameBits);
+}
+
+}  // namespace
+
+bool SameModel(const JwwGaibu::TJGdata& a, const JwwGaibu::TJGdata& b) {
+  using JwwGaibu::TJwwEntLine;
+  using JwwGaibu::TJwwIndPoint;
+  using JwwGaibu::TJwwMojisyu;
+  const auto sameKinds = [](const TJwwMojisyu& x, const TJwwMojisyu& y) {
+    return SameBits(x.MjsW, y.MjsW) && SameBits(x.MjsH, y.MjsH) && SameBits(x.MjsD, y.MjsD) &&
+           x.MjsC == y.MjsC;
+  };
+  const auto samePoints = [](const TJwwIndPoint& x, const TJwwIndPoint& y) {
+    return x.flg == y.flg && SameBits(x.x, y.x) && SameBits(x.y, y.y) && x.sta == y.sta;
+  };
+  const auto sameLine = [](const TJwwEntLine& x, const TJwwEntLine& y) {
+    return SameNumbers(std::initializer_list<double>{x.x1, x.y1, x.x2, x.y2},
+                       std::initializer_list<double>{y.x1, y.y1, y.x2, y.y2}) &&
+           x.CrvNo == y.CrvNo && x.att.LGrp == y.att.LGrp && x.att.Lay == y.att.Lay &&
+           x.att.Col == y.att.Col && x.att.Ltp == y.att.Ltp && x.att.Wid == y.att.Wid &&
+           x.att.Attr == y.att.Attr && x.att.IPNo == y.att.IPNo;
+  };
+  const bool header =
+      a.MojiCode == b.MojiCode && SameBits(a.Jikukaku, b.Jikukaku) && a.ZumenFile == b.ZumenFile &&
+      SameNumbers(a.LGrpScale, b.LGrpScale) && SameBits(a.ZumenXsize, b.ZumenXsize) &&
+      SameBits(a.ZumenYsize, b.ZumenYsize) &&
+      std::equal(a.Mojisyu.begin(), a.Mojisyu.end(), b.Mojisyu.begin(), sameKinds) &&
+      a.RGB == b.RGB && a.Zusun == b.Zusun &&
+      SameNumbers(std::initializer_list<double>{a.AreaX1, a.AreaY1, a.AreaX2, a.AreaY2},
+                  std::initializer_list<double>{b.AreaX1, b.AreaY1, b.AreaX2, b.AreaY2});
+  const bool current = a.CurLGrp == b.CurLGrp && a.CurLay == b.CurLay && a.CurCol == b.CurCol &&
+                       a.CurLtp == b.CurLtp && a.CurWid == b.CurWid && a.CurMjs == b.CurMjs &&
+                       SameBits(a.CurMjsW, b.CurMjsW) && SameBits(a.CurMjsH, b.CurMjsH) &&
+                       SameBits(a.CurMjsD, b.CurMjsD) && a.CurMjsC == b.CurMjsC &&
+                       a.CurFont == b.CurFont;
+  const bool tables = a.IPointN == b.IPointN &&
+                      std::equal(a.IPoints.begin(), a.IPoints.end(), b.IPoints.begin(),
+                                 b.IPoints.end(), samePoints) &&
+                      a.WidF == b.WidF && a.LGrpStat == b.LGrpStat && a.LGrpName == b.LGrpName &&
+                      a.LayStat == b.LayStat && a.LayName == b.LayName;
+  if (!header || !current || !tables || a.EntN != b.EntN) return false;
+  for (int kind = 1; kind <= 15; ++kind) {
+    if (test_support::CountOf(a, kind) != test_support::CountOf(b, kind)) return false;
+  }
+  if (!sameLine(a.EntSunLine, b.EntSunLine)) return false;
+  const std::vector<Entity> ea = Entities(a);
+  const std::vector<Entity> eb = Entities(b);
+  const auto sameEntity = [](const Entity& x, const Entity& y) {
+    return x.kind == y.kind && SameNumbers(x.geometry, y.geometry) &&
+           SameNumbers(x.other, y.other) && x.ints == y.ints && x.text == y.text;
+  };
+  return std::equal(ea.begin(), ea.end(), eb.begin(), eb.end(), sameEntity);
 }
 
 }  // namespace fuzz_support

@@ -72,6 +72,10 @@ bool SameEntity(const Entity& a, const Entity& b);
 // reading it back may change of a's.
 bool SameGeometry(const Entity& a, const Entity& b);
 
+// Two loads gave the same model: every header value, table, indicated point, count, entity
+// (every field, numbers bit for bit) and the pending dimension line.
+bool SameModel(const JwwGaibu::TJGdata& a, const JwwGaibu::TJGdata& b);
+
 }  // namespace fuzz_support
 
 #endif  // FUZZ_FUZZSUPPORT_H

@@ -109,34 +109,49 @@ void EncodeLegacy(std::string& out, std::u16string_view text) {
   }
 }
 
-// The bytes that TextLineReader decodes at once: small enough to stay in the cache.
-constexpr std::size_t kBlockBytes = 64 * 1024;
-
-// The length of the first piece of bytes, about kBlockBytes, that ends at a character boundary of
-// the encoding, so that decoding the pieces one after the other gives the text of the whole.
-std::size_t PieceLength(std::string_view bytes, TextEncoding encoding) {
+// The first place after bytes[from - 1] where a piece may end: just after a line end at which
+// every decoder starts afresh; bytes.size() when there is none. A piece always starts at such a
+// place (or at the start of the text), so the search never looks before it.
+std::size_t PieceEnd(std::string_view bytes, std::size_t from, TextEncoding encoding) {
   const std::size_t n = bytes.size();
-  if (n <= kBlockBytes) return n;
   const auto* d = reinterpret_cast<const unsigned char*>(bytes.data());
-  std::size_t end = kBlockBytes;  // even, so UTF-16 units stay whole
-  if (encoding == TextEncoding::Utf8) {
-    // Before a byte that is no continuation byte: no sequence, well-formed or not, spans it.
-    while (end < n && (d[end] & 0xC0) == 0x80) ++end;
-  } else if (encoding == TextEncoding::Legacy) {
-    // After two ASCII bytes: the second ends a character, and DecodeLegacy runs no converter call
-    // across it.
-    while (end < n && !(d[end - 1] < 0x80 && d[end - 2] < 0x80)) ++end;
+  if (encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE) {
+    // After the unit LF: a whole unit, and no surrogate pair spans it.
+    const unsigned low = encoding == TextEncoding::Utf16LE ? 0 : 1;
+    for (std::size_t end = from + (from % 2) + 2; end <= n; end += 2) {
+      if (d[end - 2 + low] == 0x0A && d[end - 1 - low] == 0x00) return end;
+    }
+    return n;
   }
-  return end;
+  std::size_t i = from;
+  while (i < n) {
+    const void* lf = std::memchr(d + i, '\n', n - i);
+    if (lf == nullptr) return n;
+    const std::size_t end = static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - d) + 1;
+    if (encoding == TextEncoding::Utf8) {
+      // Before a byte that is no continuation byte: no sequence, well-formed or not, spans it.
+      if (end == n || (d[end] & 0xC0) != 0x80) return end;
+    } else {
+      // After two ASCII bytes: the second ends a character, and DecodeLegacy runs no converter
+      // call across it.
+      if (end >= 2 && d[end - 2] < 0x80) return end;
+    }
+    i = end;
+  }
+  return n;
 }
 
-// The first CR or LF of p[i, n), or n. Eight code units at a time are passed over while none of
-// them is below 14 (CR and LF are); a tab or another control code only sends the search to the
-// exact test unit by unit, which finds the same place.
-std::size_t FindLineEnd(const char16_t* p, std::size_t i, std::size_t n) {
+}  // namespace
+
+std::size_t detail::FindLineEnd(std::u16string_view text, std::size_t i) {
+  // Eight code units at a time are passed over while none of them is below 14 (CR and LF are); a
+  // tab or another control code only sends the search to the exact test unit by unit, which finds
+  // the same place.
   constexpr std::uint64_t kOnes = 0x0001000100010001u;
   constexpr std::uint64_t kHigh = 0x8000800080008000u;
   constexpr std::uint64_t kBelow = kOnes * 14;
+  const char16_t* const p = text.data();
+  const std::size_t n = text.size();
   for (; n - i >= 8; i += 8) {
     std::uint64_t a;
     std::uint64_t b;
@@ -150,80 +165,45 @@ std::size_t FindLineEnd(const char16_t* p, std::size_t i, std::size_t n) {
   return n;
 }
 
-}  // namespace
-
-TextLineReader::TextLineReader(std::string_view bytes) {
+TextPieces::TextPieces(std::string_view bytes, std::size_t pieceBytes) {
+  std::string_view body;
   if (StartsWith(bytes, "\xEF\xBB\xBF")) {
     encoding_ = TextEncoding::Utf8;
-    rest_ = BeforeNul(bytes.substr(3));
+    body = BeforeNul(bytes.substr(3));
   } else if (StartsWith(bytes, "\xFF\xFE")) {
     encoding_ = TextEncoding::Utf16LE;
-    rest_ = bytes.substr(2);
+    body = bytes.substr(2);
   } else if (StartsWith(bytes, "\xFE\xFF")) {
     encoding_ = TextEncoding::Utf16BE;
-    rest_ = bytes.substr(2);
+    body = bytes.substr(2);
   } else {
     encoding_ = TextEncoding::Legacy;
-    rest_ = BeforeNul(bytes);
+    body = BeforeNul(bytes);
+  }
+  const std::size_t least = std::max<std::size_t>(pieceBytes, 1);
+  pieces_.reserve(body.size() / least + 1);
+  std::size_t start = 0;
+  while (start < body.size()) {
+    const std::size_t from = least < body.size() - start ? start + least : body.size();
+    const std::size_t end = from == body.size() ? from : PieceEnd(body, from, encoding_);
+    pieces_.push_back(body.substr(start, end - start));
+    start = end;
   }
 }
 
-bool TextLineReader::Refill() {
-  if (rest_.empty()) return false;
-  // The lines handed out are done with; the unfinished one moves to the front.
-  buffer_.erase(0, pos_);
-  scanned_ -= pos_;
-  pos_ = 0;
-  const std::string_view piece = rest_.substr(0, PieceLength(rest_, encoding_));
-  rest_.remove_prefix(piece.size());
-  try {
-    switch (encoding_) {
-      case TextEncoding::Utf8:
-        detail::AppendUtf8Decoded(buffer_, piece);
-        break;
-      case TextEncoding::Utf16LE:
-      case TextEncoding::Utf16BE:
-        if (!DecodeUtf16(buffer_, piece, encoding_ == TextEncoding::Utf16BE)) rest_ = {};
-        break;
-      case TextEncoding::Legacy:
-        DecodeLegacy(buffer_, piece);
-        break;
-    }
-  } catch (const std::exception&) {
-    buffer_.clear();  // out of memory: the lines end here
-    pos_ = scanned_ = 0;
-    rest_ = {};
-    return false;
+bool TextPieces::Decode(std::u16string& out, std::string_view piece) const {
+  switch (encoding_) {
+    case TextEncoding::Utf8:
+      detail::AppendUtf8Decoded(out, piece);
+      return true;
+    case TextEncoding::Utf16LE:
+    case TextEncoding::Utf16BE:
+      return DecodeUtf16(out, piece, encoding_ == TextEncoding::Utf16BE);
+    case TextEncoding::Legacy:
+      DecodeLegacy(out, piece);
+      return true;
   }
   return true;
-}
-
-bool TextLineReader::Next(std::u16string_view& line) {
-  for (;;) {
-    const std::size_t n = buffer_.size();
-    const std::size_t end = FindLineEnd(buffer_.data(), scanned_, n);
-    if (end < n) {
-      // A CR at the end of the block may be the first half of CR LF.
-      if (buffer_[end] == u'\r' && end + 1 == n && !rest_.empty()) {
-        scanned_ = end;
-        Refill();
-        continue;
-      }
-      line = std::u16string_view(buffer_.data() + pos_, end - pos_);
-      std::size_t next = end + 1;
-      if (buffer_[end] == u'\r' && next < n && buffer_[next] == u'\n') ++next;
-      pos_ = scanned_ = next;
-      return true;
-    }
-    scanned_ = n;
-    if (Refill()) continue;
-    if (pos_ < buffer_.size()) {  // the last line, without a line end
-      line = std::u16string_view(buffer_.data() + pos_, buffer_.size() - pos_);
-      pos_ = scanned_ = buffer_.size();
-      return true;
-    }
-    return false;
-  }
 }
 
 LoadedText DecodeText(std::string_view bytes) {

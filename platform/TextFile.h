@@ -30,56 +30,54 @@ std::optional<LoadedText> LoadText(const std::u16string& path);
 // Decodes the bytes of a whole file as LoadText does.
 LoadedText DecodeText(std::string_view bytes);
 
+namespace detail {
+// The place of the first CR or LF in text from i on; text.size() when there is none.
+std::size_t FindLineEnd(std::u16string_view text, std::size_t i);
+}  // namespace detail
+
 // Calls fn(std::u16string_view line) for every line of text: a line ends at CR, LF or CR LF; a
 // last line without an end counts; an end at the very end of the text adds no empty line.
 // The views point into text and are valid while text is unchanged.
 template <class Fn>
 void ForEachLine(std::u16string_view text, Fn&& fn) {
-  std::size_t start = 0;
   const std::size_t n = text.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const char16_t c = text[i];
-    if (c == u'\r' || c == u'\n') {
-      fn(text.substr(start, i - start));
-      i += (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ? 2 : 1;
-      start = i;
-    } else {
-      ++i;
+  std::size_t start = 0;
+  while (start < n) {
+    const std::size_t end = detail::FindLineEnd(text, start);
+    if (end == n) {
+      fn(text.substr(start));
+      return;
     }
+    fn(text.substr(start, end - start));
+    start = end + ((text[end] == u'\r' && end + 1 < n && text[end + 1] == u'\n') ? 2 : 1);
   }
-  if (start < n) fn(text.substr(start));
 }
 
-// The lines of a whole file's bytes, decoded as DecodeText decodes them and split as ForEachLine
-// splits them, one block at a time: only the block being split is held decoded, so a large file
-// costs little memory beyond its bytes. The bytes must outlive the reader. Should memory for a
-// block run out, the lines end there.
-class TextLineReader {
+// A whole file's bytes as pieces of whole lines, each of which decodes as a text of its own:
+// decoding every piece and splitting it as ForEachLine does gives, one piece after the other, the
+// lines of the whole text as DecodeText and ForEachLine give them. Every piece but the last ends
+// with a line end, so no line and no character spans two pieces, and the pieces may be decoded in
+// any order, also by several threads at once. The bytes must outlive the pieces.
+class TextPieces {
  public:
-  explicit TextLineReader(std::string_view bytes);
-  TextLineReader(const TextLineReader&) = delete;
-  TextLineReader& operator=(const TextLineReader&) = delete;
+  // Cuts bytes into pieces of at least pieceBytes each (the last may be shorter), each reaching
+  // on to the next place where a piece may end. A text without such places is one piece.
+  TextPieces(std::string_view bytes, std::size_t pieceBytes);
 
   // The encoding chosen by the byte-order mark, as DecodeText chooses it.
   TextEncoding encoding() const { return encoding_; }
 
-  // The number of bytes not decoded yet: how far reading has come, to within a block.
-  std::size_t BytesLeft() const { return rest_.size(); }
+  // The pieces in order; none when the text is empty.
+  const std::vector<std::string_view>& pieces() const { return pieces_; }
 
-  // Sets line to the next line and returns true; false after the last one. The view points into
-  // the reader's buffer and is valid until the next call.
-  bool Next(std::u16string_view& line);
+  // Appends the decoding of piece (one of pieces()) to out. False when the text ends within the
+  // piece (at a NUL): the pieces after it are no part of the text. Throws std::bad_alloc when
+  // memory runs out.
+  bool Decode(std::u16string& out, std::string_view piece) const;
 
  private:
-  // Decodes the next block of bytes behind the unfinished line; false when no bytes are left.
-  bool Refill();
-
   TextEncoding encoding_ = TextEncoding::Legacy;
-  std::string_view rest_;  // the bytes not decoded yet
-  std::u16string buffer_;  // decoded text; the lines from pos_ on are not handed out yet
-  std::size_t pos_ = 0;
-  std::size_t scanned_ = 0;  // buffer_[pos_, scanned_) holds no line end
+  std::vector<std::string_view> pieces_;
 };
 
 // The lines of the file at path (see ForEachLine); nullopt when it cannot be read.

@@ -12,6 +12,10 @@
 #include <string_view>
 #include <vector>
 
+namespace platform {
+class TextPieces;
+}
+
 namespace JwwGaibu {
 
 // One indicated point; IPoints holds 100, addressed by the host's point number 1 to 99.
@@ -387,8 +391,10 @@ class TJGdata {
   // Gives the entity index and the line array room for what the rest of a file of total bytes,
   // of which left are still unread, will likely add.
   void ReserveAhead(std::size_t total, std::size_t left);
-  // Reads line when it is four plain numbers separated by single blanks; false otherwise.
-  bool ParsePlainFourNumbers(std::u16string_view line);
+  // A line that is not four plain numbers: through the tokenizer and the table of forms.
+  void ParseTokenizedLine(std::u16string_view line);
+  // Reads the lines of pieces in order, workers threads preparing the pieces ahead.
+  void LoadPieces(const platform::TextPieces& pieces, unsigned workers);
   // Row 42: a line entity, or the line of the dimension being read.
   void FourNumberLine(double x1, double y1, double x2, double y2);
 

@@ -39,6 +39,8 @@
 #include "tempfile/JwwGaibu.h"
 #include "tempfile/LineForms.h"
 #include "tempfile/LineTokenizer.h"
+#include "tempfile/LoadPipeline.h"
+#include "tempfile/PlainNumbers.h"
 
 namespace JwwGaibu {
 
@@ -136,17 +138,44 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
   if (!MyFunc::FileFound(fn)) return false;
   const std::optional<std::string> bytes = platform::ReadWholeFile(fn);
   if (!bytes) return false;
-  // Decoded a block at a time: a large file is never held whole as text.
-  platform::TextLineReader lines(*bytes);
-  MojiCode = lines.encoding() == platform::TextEncoding::Utf8;
-  std::u16string_view line;
-  while (lines.Next(line)) {
-    ParseLine(line);
-    if (EntNo.capacity() < EntNo.size() + 1000 || EntLine.capacity() < EntLine.size() + 1000) {
-      ReserveAhead(bytes->size(), lines.BytesLeft());
-    }
-  }
+  // A large file is decoded, split and its plain four-number lines read on worker threads, a
+  // piece at a time, while this thread builds the model from the pieces in their order.
+  const platform::TextPieces pieces(*bytes, detail::kPieceBytes);
+  MojiCode = pieces.encoding() == platform::TextEncoding::Utf8;
+  LoadPieces(pieces, detail::LoadWorkers(pieces.pieces().size()));
   return true;
+}
+
+void TJGdata::LoadPieces(const platform::TextPieces& pieces, unsigned workers) {
+  const std::size_t total =
+      pieces.pieces().empty()
+          ? 0
+          : static_cast<std::size_t>(pieces.pieces().back().data() + pieces.pieces().back().size() -
+                                     pieces.pieces().front().data());
+  detail::LoadPieces(pieces, workers, [&](const detail::PreparedPiece& piece, std::size_t done) {
+    const auto reserve = [&] {
+      if (EntNo.capacity() < EntNo.size() + 1000 || EntLine.capacity() < EntLine.size() + 1000) {
+        ReserveAhead(total, total - done);
+      }
+    };
+    if (!piece.split) {
+      platform::ForEachLine(piece.text, [&](std::u16string_view line) {
+        ParseLine(line);
+        reserve();
+      });
+      return;
+    }
+    const double* v = piece.numbers.data();
+    for (const detail::PreparedPiece::Line& line : piece.lines) {
+      if (line.four) {
+        FourNumberLine(v[0], v[1], v[2], v[3]);
+        v += 4;
+      } else {
+        ParseTokenizedLine(piece.LineText(line));
+      }
+      reserve();
+    }
+  });
 }
 
 void TJGdata::FourNumberLine(double x1, double y1, double x2, double y2) {
@@ -164,67 +193,17 @@ void TJGdata::FourNumberLine(double x1, double y1, double x2, double y2) {
   w_IPNo = 0;
 }
 
-bool TJGdata::ParsePlainFourNumbers(std::u16string_view line) {
-  // Four runs of signs, digits and points, each but the last followed by exactly one blank: the
-  // tokenizer would cut such a line into these four tokens (none of its characters is special),
-  // and a first token without a letter fits no keyed row, so the line is row 42 whatever the
-  // state. Anything else is left to the general way.
-  const auto numberChar = [](char16_t c) {
-    return (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+';
-  };
-  // Powers of ten that a double holds exactly, for numbers of at most 15 digits.
-  static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  double v[4];
-  const char16_t* p = line.data();
-  const char16_t* const end = p + line.size();
-  for (int k = 0; k < 4; ++k) {
-    const char16_t* const start = p;
-    // The common shape, an optional minus, digits and an optional point with further digits, is
-    // read in the same pass that finds the token's end: at most 15 digits make a whole number m
-    // below 2^53, so m / 10^fraction is the one correctly rounded division that TextToFloat
-    // makes of the same text. Any other run of number characters goes to TextToFloat itself.
-    const bool negative = p != end && *p == u'-';
-    if (negative) ++p;
-    std::uint64_t m = 0;
-    const char16_t* const digits = p;
-    while (p != end && static_cast<unsigned>(*p - u'0') < 10u) {
-      m = m * 10 + static_cast<unsigned>(*p - u'0');
-      ++p;
-    }
-    const std::ptrdiff_t wholeDigits = p - digits;
-    const char16_t* fraction = p;
-    if (p != end && *p == u'.') {
-      fraction = ++p;
-      while (p != end && static_cast<unsigned>(*p - u'0') < 10u) {
-        m = m * 10 + static_cast<unsigned>(*p - u'0');
-        ++p;
-      }
-    }
-    const std::ptrdiff_t fractionDigits = p - fraction;
-    const std::ptrdiff_t count = wholeDigits + fractionDigits;
-    if ((p == end || !numberChar(*p)) && count >= 1 && count <= 15) {
-      const double value = static_cast<double>(m) / kTens[fractionDigits];
-      v[k] = negative ? -value : value;
-    } else {
-      while (p != end && numberChar(*p)) ++p;
-      if (p == start) return false;
-      v[k] = MyFunc::TextToFloat(std::u16string_view(start, static_cast<std::size_t>(p - start)));
-    }
-    if (k < 3) {
-      if (p == end || *p != u' ') return false;
-      ++p;
-    } else if (p != end) {
-      return false;
-    }
-  }
-  FourNumberLine(v[0], v[1], v[2], v[3]);
-  return true;
-}
-
 void TJGdata::ParseLine(std::u16string_view line) {
   // Most lines of a large selection are plain lines of four numbers: they take a short way.
-  if (ParsePlainFourNumbers(line)) return;
+  double v[4];
+  if (detail::ReadPlainFourNumbers(line, v)) {
+    FourNumberLine(v[0], v[1], v[2], v[3]);
+    return;
+  }
+  ParseTokenizedLine(line);
+}
+
+void TJGdata::ParseTokenizedLine(std::u16string_view line) {
   // One tokenizer per thread, kept from line to line so that its scratch buffer is reused.
   thread_local detail::LineTokenizer tokens;
   const int n = tokens.Tokenize(line);

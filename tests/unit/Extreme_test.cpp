@@ -23,6 +23,8 @@
 #include "platform/Keyboard.h"
 #include "platform/TextFile.h"
 #include "tempfile/JwwGaibu.h"
+#include "tempfile/LoadPipeline.h"
+#include "tests/unit/JwwTestAccess.h"
 #include "tests/unit/TestSupport.h"
 
 // ---- Counting the heap ----
@@ -171,6 +173,13 @@ class ExtremeTest : public ::testing::Test {
     in.seekg(0);
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return bytes;
+  }
+
+  // Loads bytes into g as OpenTempFile does, with the given number of worker threads, and returns
+  // what the load took from the heap. The count of blocks depends on how many pieces are held at
+  // once, so the tests of what one line costs load on the calling thread alone.
+  HeapUse LoadWith(TJGdata& g, std::string_view bytes, unsigned workers) {
+    return Measure([&] { TJGdataTestAccess::LoadBytes(g, bytes, detail::kPieceBytes, workers); });
   }
 
   // Loads bytes into g and returns what the load took from the heap.
@@ -339,7 +348,7 @@ std::string HpLines(int count) {
 TEST_F(ExtremeTest, HundredThousandHpLines) {
   constexpr int kCount = 100000;
   TJGdata g;
-  const HeapUse big = Load(g, HpLines(kCount));
+  const HeapUse big = LoadWith(g, HpLines(kCount), 0);
   // Point numbers 1 to 99 of every 120 are taken; 0 and 100 to 119 are not.
   int accepted = 0;
   for (int i = 0; i < kCount; ++i) accepted += (i % 120 >= 1 && i % 120 <= 99);
@@ -354,7 +363,7 @@ TEST_F(ExtremeTest, HundredThousandHpLines) {
 
   // Nothing is allocated per line: a tenth of the lines takes as many blocks.
   TJGdata small;
-  const HeapUse tenth = Load(small, HpLines(kCount / 10));
+  const HeapUse tenth = LoadWith(small, HpLines(kCount / 10), 0);
   EXPECT_LE(big.blocks, tenth.blocks + 10);
 }
 
@@ -364,10 +373,33 @@ TEST_F(ExtremeTest, LinesWithoutEntitiesTakeNoRoomForEntities) {
   const std::string files[] = {HpLines(100000), Repeat("\r\n", 1u << 20)};
   for (const std::string& file : files) {
     TJGdata g;
-    const HeapUse use = Load(g, file);
+    const HeapUse use = LoadWith(g, file, 0);
     EXPECT_EQ(g.EntN, 0);
     EXPECT_LE(use.bytes, 3 * file.size() + (64u << 10));
   }
+}
+
+// Worker threads hold a few pieces at a time, each slot of the ring reused: the pieces take no
+// blocks of their own, and the memory in use stays bounded by the slots, not by the file.
+TEST_F(ExtremeTest, LoadingOnWorkersHoldsABoundedNumberOfPieces) {
+  constexpr unsigned kWorkers = 3;
+  constexpr std::size_t kSlots = 2 * kWorkers + 1;
+  const std::string file = Repeat("0 0 1 1\r\nhp1 2 3\r\n\r\n", 200000);
+  TJGdata g;
+  const HeapUse big = LoadWith(g, file, kWorkers);
+  TJGdata alone;
+  const HeapUse oneThread = LoadWith(alone, file, 0);
+  EXPECT_EQ(g.EntLineN, 200000);
+  // Each slot's three buffers are allocated, and grow, a few times; each thread takes a few
+  // blocks of its own. A block per piece (there are some thirty) would exceed the bound.
+  EXPECT_LE(big.blocks, oneThread.blocks + kSlots * 6 + kWorkers * 4);
+  // Beyond what loading on one thread holds, each further slot: its text (two bytes a unit,
+  // reserved to the piece's bytes, which its line end may pass by a line) and its two lists, at
+  // most twice what they hold: a line (eight bytes) and its numbers (32) take at least nine of
+  // the piece's bytes here.
+  const std::size_t slot =
+      2 * (detail::kPieceBytes + 64) + 2 * (8 + 32) * (detail::kPieceBytes / 9 + 1);
+  EXPECT_LE(big.peak, oneThread.peak + (kSlots - 1) * slot);
 }
 
 std::string PlLines(int count, bool withMembers) {
@@ -404,7 +436,7 @@ TEST_F(ExtremeTest, HundredThousandPlLines) {
   }
   TJGdata g;
   const std::string file = PlLines(kCount, true);
-  const HeapUse big = Load(g, file);
+  const HeapUse big = LoadWith(g, file, 0);
   ASSERT_EQ(g.EntLineN, kCount);
   EXPECT_EQ(g.EntLine[0].CrvNo, 1);
   EXPECT_EQ(g.EntLine[kCount - 1].CrvNo, kCount);
@@ -420,7 +452,7 @@ TEST_F(ExtremeTest, HundredThousandPlLines) {
   // The file, its text and the model; no block per line beyond the model's own.
   EXPECT_LE(big.bytes, 3 * file.size() + 3 * ModelBytes(g) + 4096);
   TJGdata small;
-  const HeapUse tenth = Load(small, PlLines(kCount / 10, true));
+  const HeapUse tenth = LoadWith(small, PlLines(kCount / 10, true), 0);
   EXPECT_LE(big.blocks, tenth.blocks + 20);
   EXPECT_LE(PollsOfEntAllp(small) * 10, polls + 20);
 }

@@ -3,17 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "fuzz/FuzzSupport.h"
 #include "platform/TextFile.h"
 #include "tempfile/JwwGaibu.h"
 #include "tempfile/LineForms.h"
 #include "tempfile/LineTokenizer.h"
+#include "tempfile/LoadPipeline.h"
 #include "tests/unit/JwwReadSupport.h"
 #include "tests/unit/JwwTestAccess.h"
 #include "tests/unit/TestSupport.h"
@@ -705,6 +709,63 @@ TEST(JwwReadFile, SampleModelInEveryEncoding) {
     EXPECT_EQ(g.MojiCode, c.utf8);
     ExpectSampleModel(g);
   }
+}
+
+// The bytes of a file of the test data.
+std::string DataBytes(const char* name) {
+  std::ifstream in(std::string(K715_TEST_DATA) + "/" + name, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(JwwReadFile, SampleModelInPiecesOnWorkers) {
+  // However the file is cut into pieces, and however many threads prepare them, the lines reach
+  // the model in their order.
+  const char* const files[] = {"model_utf8bom.txt", "model_utf16le.txt", "model_utf16be.txt",
+                               "model_cp932.txt"};
+  for (const char* file : files) {
+    const std::string bytes = DataBytes(file);
+    ASSERT_FALSE(bytes.empty()) << file;
+    for (const std::size_t pieceBytes : {1, 2, 7, 64, 4096}) {
+      for (const unsigned workers : {0u, 1u, 3u}) {
+        SCOPED_TRACE(testing::Message()
+                     << file << ", pieces of " << pieceBytes << ", " << workers << " workers");
+        TJGdata g;
+        Access::LoadBytes(g, bytes, pieceBytes, workers);
+        EXPECT_EQ(g.MojiCode, file == std::string("model_utf8bom.txt"));
+        ExpectSampleModel(g);
+      }
+    }
+  }
+}
+
+TEST(JwwReadFile, LargeFileReadsAlikeOnWorkers) {
+  // The sample lines over and over, with every line end, to a dozen pieces: OpenTempFile
+  // prepares them on worker threads wherever the machine has more than one core.
+  const std::string sample = DataBytes("model.txt");
+  const std::string ends[] = {"\r\n", "\n", "\r"};
+  std::string bytes;
+  std::size_t k = 0;
+  while (bytes.size() < 12 * JwwGaibu::detail::kPieceBytes) {
+    platform::ForEachLine(test_support::U16(sample), [&](std::u16string_view line) {
+      bytes += U8(std::u16string(line));
+      bytes += ends[k++ % 3];
+    });
+  }
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() /
+      ("k715_large_" + std::to_string(std::random_device()()) + ".txt");
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+  }
+  TJGdata loaded;
+  EXPECT_TRUE(loaded.OpenTempFile(path.u16string()));
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  TJGdata alone;
+  Access::LoadBytes(alone, bytes, JwwGaibu::detail::kPieceBytes, 0);
+  EXPECT_GT(alone.EntN, 10000);
+  EXPECT_TRUE(fuzz_support::SameModel(loaded, alone));
 }
 
 TEST(JwwReadFile, SampleModelLineByLine) {

@@ -3,9 +3,11 @@
 
 // Unit tests' view of TJGdata's private working state and private operations.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "platform/TextFile.h"
 #include "tempfile/JwwGaibu.h"
 
 namespace JwwGaibu {
@@ -41,6 +43,13 @@ struct TJGdataTestAccess {
   static double& w_MjsD(TJGdata& g) { return g.w_MjsD; }
   static std::u16string& w_Font(TJGdata& g) { return g.w_Font; }
   static void ParseLine(TJGdata& g, std::u16string_view line) { g.ParseLine(line); }
+  // Loads a file's bytes as OpenTempFile does, in pieces of pieceBytes with workers threads.
+  static void LoadBytes(TJGdata& g, std::string_view bytes, std::size_t pieceBytes,
+                        unsigned workers) {
+    const platform::TextPieces pieces(bytes, pieceBytes);
+    g.MojiCode = pieces.encoding() == platform::TextEncoding::Utf8;
+    g.LoadPieces(pieces, workers);
+  }
   static int ColCode(TJGdata& g, int n) { return g.ColCode(n); }
   static int LtpCode(TJGdata& g, int n) { return g.LtpCode(n); }
   static int ColToRGB(TJGdata& g, int code) { return g.ColToRGB(code); }

@@ -247,24 +247,33 @@ TEST(ForEachLine, NulEndsTheTextBeforeSplitting) {
   EXPECT_EQ(Lines(loaded.text), (std::vector<std::u16string>{u"a", u"b"}));
 }
 
-// The lines TextLineReader gives for bytes, with its encoding.
-std::pair<std::vector<std::u16string>, TextEncoding> ReaderLines(std::string_view bytes) {
-  platform::TextLineReader reader(bytes);
+// The lines of bytes' pieces, each piece decoded and split on its own, with their encoding.
+std::pair<std::vector<std::u16string>, TextEncoding> PieceLines(std::string_view bytes,
+                                                                std::size_t pieceBytes) {
+  const platform::TextPieces pieces(bytes, pieceBytes);
   std::vector<std::u16string> lines;
-  std::u16string_view line;
-  while (reader.Next(line)) lines.emplace_back(line);
-  return {lines, reader.encoding()};
+  for (const std::string_view piece : pieces.pieces()) {
+    std::u16string text;
+    const bool more = pieces.Decode(text, piece);
+    for (const std::u16string& line : Lines(text)) lines.push_back(line);
+    if (!more) break;
+  }
+  return {lines, pieces.encoding()};
 }
 
-// The reader must give exactly the lines of the whole decoded text, wherever its blocks end.
-void ExpectReaderAgrees(const std::string& bytes) {
+// The pieces must give exactly the lines of the whole decoded text, wherever they are cut.
+void ExpectPiecesAgree(const std::string& bytes) {
   const LoadedText whole = DecodeText(bytes);
-  const auto [lines, encoding] = ReaderLines(bytes);
-  EXPECT_EQ(encoding, whole.encoding);
-  EXPECT_EQ(lines, Lines(whole.text));
+  for (const std::size_t pieceBytes : {std::size_t{1}, std::size_t{2}, std::size_t{3},
+                                       std::size_t{7}, std::size_t{4096}, std::size_t{65536}}) {
+    SCOPED_TRACE(testing::Message() << "pieces of " << pieceBytes);
+    const auto [lines, encoding] = PieceLines(bytes, pieceBytes);
+    EXPECT_EQ(encoding, whole.encoding);
+    EXPECT_EQ(lines, Lines(whole.text));
+  }
 }
 
-TEST(TextLineReader, SmallTextsInEveryEncoding) {
+TEST(TextPieces, SmallTextsInEveryEncoding) {
   using namespace std::string_literals;  // the texts hold NULs
   const std::string texts[] = {
       ""s,
@@ -283,14 +292,21 @@ TEST(TextLineReader, SmallTextsInEveryEncoding) {
       "\xFF\xFE"s + "a\0\r\0\n\0b"s,
       "\xFE\xFF\0a\0\n\x30"s,
       "\xFF\xFE"s + "a\0\0\0b\0"s,
+      // A line end that no piece may end after: behind a lead byte, before a continuation
+      // byte, in the middle of a UTF-16 unit.
+      "\x82\n\x82\nab\n\x82\r\n"s,
+      "\xEF\xBB\xBF"s + "a\n\x80\x80\nb\n\xE3\n"s,
+      "\xFF\xFE"s + "\n\n\n\x0A\0a\0"s,
+      "\xFE\xFF"s + "\n\n\0\n\0\n\x0A\0"s,
+      "\xFF\xFE"s + "\x3D\xD8\n\0\x00\xDE\n\0"s,
   };
   for (const std::string& t : texts) {
     SCOPED_TRACE(t);
-    ExpectReaderAgrees(t);
+    ExpectPiecesAgree(t);
   }
 }
 
-TEST(TextLineReader, LargeTextsAcrossBlockBoundaries) {
+TEST(TextPieces, LargeTextsAcrossPieceEnds) {
   std::mt19937 rng(932);
   // Pieces to build a text from: ASCII, line ends, code page 932 and UTF-8 characters, ill-formed
   // bytes, and now and then a NUL.
@@ -306,14 +322,13 @@ TEST(TextLineReader, LargeTextsAcrossBlockBoundaries) {
         if (rng() % 5000 == 0 && round == 3) body += '\0';
       }
       SCOPED_TRACE(testing::Message() << "mark of " << mark.size() << " bytes, round " << round);
-      ExpectReaderAgrees(mark + body);
+      ExpectPiecesAgree(mark + body);
     }
-    // A CR as the last unit of a block, its LF in the next one, and a character cut by the
-    // block's nominal end.
+    // A line end or a character right at a piece's least length.
     for (std::size_t at : {65534u, 65535u, 65536u, 65537u}) {
-      ExpectReaderAgrees(mark + std::string(at, 'a') + "\r\nb\r\n" + std::string(70000, 'c'));
-      ExpectReaderAgrees(mark + std::string(at, 'a') + "\x82\xA0\xE3\x81\x82\r" +
-                         std::string(70000, '\x82'));
+      ExpectPiecesAgree(mark + std::string(at, 'a') + "\r\nb\r\n" + std::string(70000, 'c'));
+      ExpectPiecesAgree(mark + std::string(at, 'a') + "\x82\xA0\xE3\x81\x82\r" +
+                        std::string(70000, '\x82'));
     }
   }
 }

@@ -1,0 +1,184 @@
+#include "tempfile/LoadPipeline.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "tempfile/PlainNumbers.h"
+
+namespace JwwGaibu::detail {
+
+namespace {
+
+// The bytes of the pieces held at once, being prepared, ready or being taken: a few for each
+// worker.
+constexpr std::size_t kHeldBytes = 2 * (2 * kMaxLoadWorkers + 1) * kPieceBytes;
+
+// Decodes piece into out and lists its lines; false when memory ran out.
+bool Prepare(const platform::TextPieces& pieces, std::string_view piece, PreparedPiece& out) {
+  try {
+    out.text.clear();
+    out.lines.clear();
+    out.numbers.clear();
+    // No encoding gives more code units than bytes (UTF-16: half as many, and one for an odd
+    // byte): the text is allocated once for the largest piece its slot has held.
+    out.text.reserve(piece.size());
+    // Room for lines of some 32 bytes, as the host writes them; shorter ones grow the lists.
+    out.lines.reserve(piece.size() / 32 + 1);
+    out.numbers.reserve(piece.size() / 8 + 4);
+    out.last = !pieces.Decode(out.text, piece);
+    out.split = out.text.size() <= PreparedPiece::kMaxSplitText;
+    if (!out.split) return true;
+    // The text is complete before the first line is taken from it.
+    const std::u16string_view text = out.text;
+    double v[4];
+    platform::ForEachLine(text, [&](std::u16string_view line) {
+      PreparedPiece::Line& entry = out.lines.emplace_back();
+      entry.start = static_cast<std::uint32_t>(line.data() - text.data());
+      entry.length = static_cast<std::uint32_t>(line.size());
+      if (ReadPlainFourNumbers(line, v)) {
+        entry.four = 1;
+        out.numbers.insert(out.numbers.end(), v, v + 4);
+      }
+    });
+    return true;
+  } catch (const std::exception&) {
+    std::u16string().swap(out.text);
+    std::vector<PreparedPiece::Line>().swap(out.lines);
+    std::vector<double>().swap(out.numbers);
+    return false;
+  }
+}
+
+// The pieces in a ring of slots: piece i goes to slot i % slots. A worker takes the next piece
+// once the piece before it in its slot has been taken by the caller and the pieces held leave
+// room for it; the caller takes the pieces in order and prepares one itself when no worker has
+// started on it yet.
+class Pipeline {
+ public:
+  Pipeline(const platform::TextPieces& pieces, unsigned workers)
+      : pieces_(pieces), slots_(2 * std::size_t{workers} + 1) {
+    try {
+      threads_.reserve(workers);
+      for (unsigned k = 0; k < workers; ++k) threads_.emplace_back([this] { Work(); });
+    } catch (const std::exception&) {
+      // Fewer threads than asked for (none at worst): the caller prepares what they leave.
+    }
+  }
+  Pipeline(const Pipeline&) = delete;
+  Pipeline& operator=(const Pipeline&) = delete;
+
+  ~Pipeline() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    room_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+  // Piece i prepared, i being the piece after the last one finished; nullptr when it cannot be.
+  const PreparedPiece* Get(std::size_t i) {
+    Slot& slot = slots_[i % slots_.size()];
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (next_ == i) {
+      ++next_;
+      held_ += pieces_.pieces()[i].size();
+      lock.unlock();
+      slot.ok = Prepare(pieces_, pieces_.pieces()[i], slot.piece);
+      return slot.ok ? &slot.piece : nullptr;
+    }
+    ready_.wait(lock, [&] { return slot.index == i; });
+    lock.unlock();
+    // A worker that ran out of memory may have met other pieces holding it: one more try here.
+    if (!slot.ok) slot.ok = Prepare(pieces_, pieces_.pieces()[i], slot.piece);
+    return slot.ok ? &slot.piece : nullptr;
+  }
+
+  // The caller is done with piece i: its slot may take the piece after the ring's length.
+  void Finished(std::size_t i) {
+    // A slot that held a long piece gives its memory back rather than keeping it for the pieces
+    // it takes next.
+    Slot& slot = slots_[i % slots_.size()];
+    if (slot.piece.text.capacity() > 4 * kPieceBytes) slot.piece = PreparedPiece();
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      finished_ = i + 1;
+      held_ -= pieces_.pieces()[i].size();
+    }
+    room_.notify_one();  // one more piece may be started
+  }
+
+ private:
+  struct Slot {
+    PreparedPiece piece;
+    std::size_t index = static_cast<std::size_t>(-1);  // the piece prepared in it
+    bool ok = false;
+  };
+
+  void Work() {
+    const std::size_t count = pieces_.pieces().size();
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      room_.wait(lock, [&] { return stop_ || next_ >= count || MayStart(next_); });
+      if (stop_ || next_ >= count) return;
+      const std::size_t i = next_++;
+      held_ += pieces_.pieces()[i].size();
+      if (next_ < count && MayStart(next_)) room_.notify_one();  // room for more: pass it on
+      Slot& slot = slots_[i % slots_.size()];
+      lock.unlock();
+      const bool ok = Prepare(pieces_, pieces_.pieces()[i], slot.piece);
+      lock.lock();
+      slot.ok = ok;
+      slot.index = i;
+      ready_.notify_one();  // only the caller waits for pieces
+    }
+  }
+
+  // Whether a worker may start on piece i now: its slot is free, and the bytes of the pieces
+  // started and not finished stay within the budget. A piece beyond the budget (a file of
+  // very long lines) waits until it is the only one, so that two are never held at once.
+  bool MayStart(std::size_t i) const {
+    if (i >= finished_ + slots_.size()) return false;
+    return i == finished_ || held_ + pieces_.pieces()[i].size() <= kHeldBytes;
+  }
+
+  const platform::TextPieces& pieces_;
+  std::vector<Slot> slots_;
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable ready_;  // a slot got its piece
+  std::condition_variable room_;   // the caller finished a piece, or the end
+  std::size_t next_ = 0;           // the next piece nobody has started on
+  std::size_t finished_ = 0;       // the pieces the caller is done with
+  std::size_t held_ = 0;           // the bytes of the pieces started and not finished
+  bool stop_ = false;
+};
+
+}  // namespace
+
+unsigned LoadWorkers(std::size_t pieceCount) {
+  if (pieceCount < 4) return 0;
+  const unsigned cores = std::thread::hardware_concurrency();
+  if (cores < 2) return 0;
+  return static_cast<unsigned>(std::min<std::size_t>({cores - 1, kMaxLoadWorkers, pieceCount / 2}));
+}
+
+void LoadPieces(const platform::TextPieces& pieces, unsigned workers,
+                const std::function<void(const PreparedPiece&, std::size_t)>& take) {
+  const std::size_t count = pieces.pieces().size();
+  Pipeline pipeline(pieces, std::min<std::size_t>(workers, count));
+  std::size_t done = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const PreparedPiece* piece = pipeline.Get(i);
+    if (piece == nullptr) return;
+    done += pieces.pieces()[i].size();
+    take(*piece, done);
+    if (piece->last) return;
+    pipeline.Finished(i);
+  }
+}
+
+}  // namespace JwwGaibu::detail

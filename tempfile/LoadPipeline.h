@@ -1,0 +1,66 @@
+#ifndef TEMPFILE_LOADPIPELINE_H
+#define TEMPFILE_LOADPIPELINE_H
+
+// Loading a large exchange file on several threads. Internal to the library (the reader and the
+// tests). Worker threads decode the file's pieces, split them into lines and read the plain
+// four-number lines ahead; the calling thread takes the pieces in their order and builds the
+// model line by line, exactly as one thread alone would. Only a few pieces are held at a time,
+// so memory stays bounded however large the file.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/TextFile.h"
+
+namespace JwwGaibu::detail {
+
+// A piece decoded, with its lines found and its plain four-number lines read.
+struct PreparedPiece {
+  // One line: where it is in text (without its end), and whether it is a plain four-number line
+  // (ReadPlainFourNumbers), whose numbers are then the next four of numbers.
+  struct Line {
+    std::uint32_t start = 0;
+    std::uint32_t length : 31 = 0;
+    std::uint32_t four : 1 = 0;
+  };
+  static constexpr std::size_t kMaxSplitText = (std::size_t{1} << 31) - 1;
+
+  std::u16string text;          // the piece decoded
+  bool split = false;           // lines lists its lines; false for a text beyond kMaxSplitText,
+                                // which the taker splits itself
+  std::vector<Line> lines;      // the lines in order
+  std::vector<double> numbers;  // the numbers of the four-number lines, four per line, in order
+  bool last = false;            // the text ends within this piece
+
+  std::u16string_view LineText(const Line& line) const {
+    return std::u16string_view(text).substr(line.start, line.length);
+  }
+};
+
+// The bytes of a piece: small enough for a piece and its lines to stay in a core's cache.
+inline constexpr std::size_t kPieceBytes = 128 * 1024;
+
+// The most worker threads a load starts: beyond them the calling thread, building the model, is
+// the slower side.
+inline constexpr std::size_t kMaxLoadWorkers = 7;
+
+// The number of worker threads worth starting for a file of the given count of pieces on this
+// machine: none for a small file, where starting a thread would cost more than it saves.
+unsigned LoadWorkers(std::size_t pieceCount);
+
+// Calls take(piece, bytesDone) for every piece of pieces in order, bytesDone being the bytes of
+// the pieces up to and including this one, with workers threads preparing the pieces ahead (none:
+// the calling thread prepares each piece itself). Ends after the piece in which the text ends.
+// Should memory run out for a piece, or no thread start, the calling thread carries on alone as
+// far as it can: a piece that cannot be prepared ends the lines there. An exception from take
+// stops the workers and passes on.
+void LoadPieces(const platform::TextPieces& pieces, unsigned workers,
+                const std::function<void(const PreparedPiece&, std::size_t)>& take);
+
+}  // namespace JwwGaibu::detail
+
+#endif  // TEMPFILE_LOADPIPELINE_H
