@@ -18,6 +18,11 @@ class TextPieces;
 
 namespace JwwGaibu {
 
+namespace detail {
+struct LineForm;
+struct LineTokens;
+}  // namespace detail
+
 // One indicated point; IPoints holds 100, addressed by the host's point number 1 to 99.
 struct TJwwIndPoint {
   bool flg = false;  // an "hp" line filled this entry
@@ -393,6 +398,8 @@ class TJGdata {
   void ReserveAhead(std::size_t total, std::size_t left);
   // A line that is not four plain numbers: through the tokenizer and the table of forms.
   void ParseTokenizedLine(std::u16string_view line);
+  // A tokenized line of the given form.
+  void ParseTokens(const detail::LineTokens& tokens, const detail::LineForm& form);
   // Reads the lines of pieces in order, workers threads preparing the pieces ahead.
   void LoadPieces(const platform::TextPieces& pieces, unsigned workers);
   // Row 42: a line entity, or the line of the dimension being read.

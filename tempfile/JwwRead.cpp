@@ -24,6 +24,7 @@
 // attributes. A line of four tokens that no keyed form takes is a line entity.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -165,13 +166,20 @@ void TJGdata::LoadPieces(const platform::TextPieces& pieces, unsigned workers) {
       });
       return;
     }
+    // The tokens of one line as views, rebuilt from the piece's token list.
+    thread_local std::array<std::u16string_view, detail::kMaxTokens> views;
     const double* v = piece.numbers.data();
+    const detail::PreparedPiece::Token* t = piece.tokens.data();
     for (const detail::PreparedPiece::Line& line : piece.lines) {
-      if (line.four) {
+      if (line.kind == detail::PreparedPiece::Kind::Four) {
         FourNumberLine(v[0], v[1], v[2], v[3]);
         v += 4;
       } else {
-        ParseTokenizedLine(piece.LineText(line));
+        const int n = line.count;
+        for (int k = 0; k < n; ++k) views[static_cast<std::size_t>(k)] = piece.TokenText(t[k]);
+        t += n;
+        ParseTokens(detail::LineTokens{views.data(), n, v}, detail::kLineForms[line.form]);
+        v += std::min(n, detail::kNumbersAhead);
       }
       reserve();
     }
@@ -205,15 +213,20 @@ void TJGdata::ParseLine(std::u16string_view line) {
 
 void TJGdata::ParseTokenizedLine(std::u16string_view line) {
   // One tokenizer per thread, kept from line to line so that its scratch buffer is reused.
-  thread_local detail::LineTokenizer tokens;
-  const int n = tokens.Tokenize(line);
+  thread_local detail::LineTokenizer tokenizer;
+  const int n = tokenizer.Tokenize(line);
   if (n == 0) return;
-  const std::u16string_view t0 = tokens.Token(0);
-  const detail::LineForm* form = detail::FindLineForm(t0, n);
+  const detail::LineForm* form = detail::FindLineForm(tokenizer.Token(0), n);
   if (form == nullptr) return;
+  ParseTokens(detail::LineTokens{tokenizer.Tokens(), n, nullptr}, *form);
+}
+
+void TJGdata::ParseTokens(const detail::LineTokens& tokens, const detail::LineForm& form) {
+  const int n = tokens.count;
+  const std::u16string_view t0 = tokens.Token(0);
 
   // Field readers: a missing or non-numeric token reads as 0.
-  const auto num = [&](int k) { return MyFunc::TextToFloat(tokens.Token(k)); };
+  const auto num = [&](int k) { return tokens.Number(k); };
   const auto whole = [&](int k) { return MyFunc::TextToInt(tokens.Token(k)); };
   const auto corner = [&](int k) { return Corner{num(k), num(k + 1)}; };
   // The name of an "lgn"/"lyn" line: t0 after its key, then each further token after one blank.
@@ -252,7 +265,7 @@ void TJGdata::ParseTokenizedLine(std::u16string_view line) {
     s.he = num(4), s.ka = num(5), s.sa = num(6), s.da = num(7);
   };
 
-  switch (form->row) {
+  switch (form.row) {
     case 1:  // file=
       ZumenFile.assign(Tail(t0, 5));
       break;
@@ -375,7 +388,7 @@ void TJGdata::ParseTokenizedLine(std::u16string_view line) {
       w_CrvFl = false;
       break;
     case 22:  // z1 to z5
-      w_Attr |= form->code;
+      w_Attr |= form.code;
       break;
     case 23:  // pn: colour of points and marks
       w_PtCol = MyFunc::TextToInt(Tail(t0, 2));
@@ -427,7 +440,7 @@ void TJGdata::ParseTokenizedLine(std::u16string_view line) {
       break;
     }
     case 31: {  // text keys; "cs" after "msg" is the text of a dimension
-      if (w_DimFl && form->code == 2) {
+      if (w_DimFl && form.code == 2) {
         TJwwEntDim& d = AddRecord(kEntDim, EntDim, EntDimN);
         d.lin.att = EntSunLine.att;
         d.lin.CrvNo = 0;
@@ -437,7 +450,7 @@ void TJGdata::ParseTokenizedLine(std::u16string_view line) {
         FillText(d.txt, 2, num(1), num(2), num(3), num(4), tokens.Token(5));
       } else {
         TJwwEntText& t = AddRecord(kEntText, EntText, EntTextN);
-        FillText(t, form->code, num(1), num(2), num(3), num(4), tokens.Token(5));
+        FillText(t, form.code, num(1), num(2), num(3), num(4), tokens.Token(5));
       }
       endEntity();
       break;

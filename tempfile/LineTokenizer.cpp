@@ -1,5 +1,7 @@
 #include "tempfile/LineTokenizer.h"
 
+#include "common/MyFunc.h"
+
 namespace JwwGaibu::detail {
 
 namespace {
@@ -113,6 +115,11 @@ int LineTokenizer::Tokenize(std::u16string_view line) {
   count_ = index + 1;
   if (count_ == 1 && empty) count_ = 0;
   return count_;
+}
+
+double LineTokens::Number(int k) const {
+  if (numbers != nullptr && k >= 0 && k < count && k < kNumbersAhead) return numbers[k];
+  return MyFunc::TextToFloat(Token(k));
 }
 
 }  // namespace JwwGaibu::detail

@@ -6,6 +6,7 @@
 // so cutting a line allocates nothing once the buffer has grown to the longest line seen.
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,9 @@ class LineTokenizer {
   // The count of the last Tokenize.
   int Count() const { return count_; }
 
+  // The tokens of the last line, Count() of them.
+  const std::u16string_view* Tokens() const { return tokens_.data(); }
+
   // Token i of the last line; empty for i outside 0 to N - 1. The view points into that line or
   // into this tokenizer's scratch buffer: valid while the line is unchanged and until the next
   // Tokenize.
@@ -41,6 +45,26 @@ class LineTokenizer {
   // them). Reserved to the line's length before the first such token, so it never reallocates
   // while views into it are live.
   std::u16string scratch_;
+};
+
+// The numbers the loading threads read ahead of a tokenized line: those of its first tokens, which
+// cover every field that the line forms read as a number.
+inline constexpr int kNumbersAhead = 17;
+
+// The tokens of one line as the reader takes them in: their views and, where they were read ahead,
+// their numbers.
+struct LineTokens {
+  const std::u16string_view* tokens = nullptr;  // count views
+  int count = 0;
+  // numbers[k] is TextToFloat(tokens[k]) for k below the smaller of count and kNumbersAhead;
+  // nullptr when none were read ahead.
+  const double* numbers = nullptr;
+
+  std::u16string_view Token(int k) const {
+    return (k >= 0 && k < count) ? tokens[k] : std::u16string_view();
+  }
+  // The token as a Double field reads it: TextToFloat, 0 for a missing token.
+  double Number(int k) const;
 };
 
 }  // namespace JwwGaibu::detail

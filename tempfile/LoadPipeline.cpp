@@ -3,51 +3,82 @@
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <thread>
 
+#include "common/MyFunc.h"
+#include "tempfile/LineForms.h"
+#include "tempfile/LineTokenizer.h"
 #include "tempfile/PlainNumbers.h"
 
 namespace JwwGaibu::detail {
 
 namespace {
 
+static_assert(kLineForms.size() <= 256 && kMaxTokens <= 65535,
+              "a prepared line's fields hold these");
+
 // The bytes of the pieces held at once, being prepared, ready or being taken: a few for each
 // worker.
 constexpr std::size_t kHeldBytes = 2 * (2 * kMaxLoadWorkers + 1) * kPieceBytes;
 
-// Decodes piece into out and lists its lines; false when memory ran out.
+// Decodes piece into out and prepares its lines; false when memory ran out.
 bool Prepare(const platform::TextPieces& pieces, std::string_view piece, PreparedPiece& out) {
   try {
     out.text.clear();
     out.lines.clear();
+    out.tokens.clear();
+    out.scratch.clear();
     out.numbers.clear();
     // No encoding gives more code units than bytes (UTF-16: half as many, and one for an odd
     // byte): the text is allocated once for the largest piece its slot has held.
     out.text.reserve(piece.size());
-    // Room for lines of some 32 bytes, as the host writes them; shorter ones grow the lists.
-    out.lines.reserve(piece.size() / 32 + 1);
-    out.numbers.reserve(piece.size() / 8 + 4);
+    // Room for lines of some 32 bytes, as the host writes them; shorter ones grow the lists. A
+    // piece much longer than the usual is one of very long lines, which need no more room.
+    const std::size_t usual = std::min(piece.size(), 2 * kPieceBytes);
+    out.lines.reserve(usual / 32 + 1);
+    out.numbers.reserve(usual / 8 + 4);
+    out.tokens.reserve(usual / 16 + 16);
     out.last = !pieces.Decode(out.text, piece);
     out.split = out.text.size() <= PreparedPiece::kMaxSplitText;
     if (!out.split) return true;
     // The text is complete before the first line is taken from it.
     const std::u16string_view text = out.text;
+    const char16_t* const begin = text.data();
+    const char16_t* const end = begin + text.size();
+    thread_local LineTokenizer tokenizer;
     double v[4];
     platform::ForEachLine(text, [&](std::u16string_view line) {
-      PreparedPiece::Line& entry = out.lines.emplace_back();
-      entry.start = static_cast<std::uint32_t>(line.data() - text.data());
-      entry.length = static_cast<std::uint32_t>(line.size());
       if (ReadPlainFourNumbers(line, v)) {
-        entry.four = 1;
+        out.lines.push_back({PreparedPiece::Kind::Four, 0, 0});
         out.numbers.insert(out.numbers.end(), v, v + 4);
+        return;
+      }
+      const int n = tokenizer.Tokenize(line);
+      const LineForm* form = n == 0 ? nullptr : FindLineForm(tokenizer.Token(0), n);
+      if (form == nullptr) return;
+      out.lines.push_back({PreparedPiece::Kind::Tokens,
+                           static_cast<std::uint8_t>(form - kLineForms.data()),
+                           static_cast<std::uint16_t>(n)});
+      for (int k = 0; k < n; ++k) {
+        const std::u16string_view t = tokenizer.Token(k);
+        PreparedPiece::Token& entry = out.tokens.emplace_back();
+        entry.length = static_cast<std::uint32_t>(t.size());
+        // A view into the line lies within the text; any other into the tokenizer's buffer.
+        if (std::less_equal<>()(begin, t.data()) && std::less_equal<>()(t.data(), end)) {
+          entry.start = static_cast<std::uint32_t>(t.data() - begin);
+        } else {
+          entry.start = static_cast<std::uint32_t>(out.scratch.size());
+          entry.inScratch = 1;
+          out.scratch.append(t);
+        }
+        if (k < kNumbersAhead) out.numbers.push_back(MyFunc::TextToFloat(t));
       }
     });
     return true;
   } catch (const std::exception&) {
-    std::u16string().swap(out.text);
-    std::vector<PreparedPiece::Line>().swap(out.lines);
-    std::vector<double>().swap(out.numbers);
+    out = PreparedPiece();
     return false;
   }
 }

@@ -18,26 +18,37 @@
 
 namespace JwwGaibu::detail {
 
-// A piece decoded, with its lines found and its plain four-number lines read.
+// A piece decoded and its lines cut and read as far as they can be without the reading state:
+// the plain four-number lines read (ReadPlainFourNumbers), the other lines tokenized and matched
+// with their line form, and their first numbers read (kNumbersAhead). Lines that fit no form are
+// left out: they change nothing.
 struct PreparedPiece {
-  // One line: where it is in text (without its end), and whether it is a plain four-number line
-  // (ReadPlainFourNumbers), whose numbers are then the next four of numbers.
+  enum class Kind : std::uint8_t { Four, Tokens };
   struct Line {
+    Kind kind = Kind::Four;
+    std::uint8_t form = 0;    // Tokens: the index of its form in kLineForms
+    std::uint16_t count = 0;  // Tokens: its token count
+  };
+  // One token: where it is, in text or in scratch.
+  struct Token {
     std::uint32_t start = 0;
     std::uint32_t length : 31 = 0;
-    std::uint32_t four : 1 = 0;
+    std::uint32_t inScratch : 1 = 0;
   };
   static constexpr std::size_t kMaxSplitText = (std::size_t{1} << 31) - 1;
 
   std::u16string text;          // the piece decoded
-  bool split = false;           // lines lists its lines; false for a text beyond kMaxSplitText,
-                                // which the taker splits itself
-  std::vector<Line> lines;      // the lines in order
-  std::vector<double> numbers;  // the numbers of the four-number lines, four per line, in order
+  bool split = false;           // lines holds its lines; false for a text beyond kMaxSplitText,
+                                // which the taker reads line by line itself
+  std::vector<Line> lines;      // the lines that fit a form, in order
+  std::vector<Token> tokens;    // the tokens of the Tokens lines, count by count, in order
+  std::u16string scratch;       // the tokens that are no contiguous part of their line
+  std::vector<double> numbers;  // four for each Four line, and for each Tokens line those of its
+                                // first min(count, kNumbersAhead) tokens, in order
   bool last = false;            // the text ends within this piece
 
-  std::u16string_view LineText(const Line& line) const {
-    return std::u16string_view(text).substr(line.start, line.length);
+  std::u16string_view TokenText(const Token& t) const {
+    return std::u16string_view(t.inScratch ? scratch : text).substr(t.start, t.length);
   }
 };
 

@@ -390,15 +390,14 @@ TEST_F(ExtremeTest, LoadingOnWorkersHoldsABoundedNumberOfPieces) {
   TJGdata alone;
   const HeapUse oneThread = LoadWith(alone, file, 0);
   EXPECT_EQ(g.EntLineN, 200000);
-  // Each slot's three buffers are allocated, and grow, a few times; each thread takes a few
+  // Each slot's five buffers are allocated, and grow, once or twice; each thread takes a few
   // blocks of its own. A block per piece (there are some thirty) would exceed the bound.
-  EXPECT_LE(big.blocks, oneThread.blocks + kSlots * 6 + kWorkers * 4);
+  EXPECT_LE(big.blocks, oneThread.blocks + kSlots * 8 + kWorkers * 4);
   // Beyond what loading on one thread holds, each further slot: its text (two bytes a unit,
-  // reserved to the piece's bytes, which its line end may pass by a line) and its two lists, at
-  // most twice what they hold: a line (eight bytes) and its numbers (32) take at least nine of
-  // the piece's bytes here.
-  const std::size_t slot =
-      2 * (detail::kPieceBytes + 64) + 2 * (8 + 32) * (detail::kPieceBytes / 9 + 1);
+  // reserved to the piece's bytes, which its line end may pass by a line) and its lists, at most
+  // twice what they hold. Here a line of nine bytes takes at most 52 bytes of them: the "hp"
+  // line its entry (4), three tokens (8 each) and their numbers (8 each).
+  const std::size_t slot = 2 * (detail::kPieceBytes + 64) + 2 * 52 * (detail::kPieceBytes / 9 + 1);
   EXPECT_LE(big.peak, oneThread.peak + (kSlots - 1) * slot);
 }
 
