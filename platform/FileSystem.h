@@ -5,16 +5,40 @@
 // deletion. Paths are UTF-16 texts, turned into the system's form here (UTF-8 on POSIX, wide
 // strings on Windows). I/O failures are return values.
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace platform {
 
 // The bytes of the file at path; nullopt when it cannot be opened or read, and when it is not a
 // regular file (a folder, a device, a pipe).
 std::optional<std::string> ReadWholeFile(const std::u16string& path);
+
+// The bytes of a whole file in a buffer of their own, never filled with zeros first.
+class FileBytes {
+ public:
+  FileBytes() = default;
+  // The first size bytes of data.
+  FileBytes(std::unique_ptr<char[]> data, std::size_t size) : data_(std::move(data)), size_(size) {}
+  std::string_view view() const { return std::string_view(data_.get(), size_); }
+  std::size_t size() const { return size_; }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+};
+
+// Reads the file at path as ReadWholeFile does, a large file by up to threads threads at once,
+// each reading a range of its own: most of the time that reading a large file takes goes into
+// copying from the system's cache, which several cores do faster. What the file holds when it is
+// opened is read; a file that grows meanwhile is read on to its end, one that shrinks up to its
+// new end. threads 0 counts as 1.
+std::optional<FileBytes> ReadFileBytes(const std::u16string& path, unsigned threads);
 
 // How far a whole-file write is protected. Both kinds write a temporary file and rename it over
 // the target, so a reader never sees a torn file and a process killed while writing leaves the

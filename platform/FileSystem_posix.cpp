@@ -102,7 +102,7 @@ bool Unusable(const std::u16string& path) {
 
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const std::u16string& path) {
+std::optional<FileBytes> ReadFileBytes(const std::u16string& path, unsigned threads) {
   if (Unusable(path)) return std::nullopt;
   try {
     // O_NONBLOCK keeps a pipe from blocking the open; such files are refused below anyway.
@@ -111,28 +111,16 @@ std::optional<std::string> ReadWholeFile(const std::u16string& path) {
     if (file.get() < 0) return std::nullopt;
     struct stat info;
     if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-
-    // Room for the whole file and one byte more, so that a file of the size fstat gave is read in
-    // one call and its end seen in the next; a file that grows meanwhile is read on to its end.
-    // A large file goes into large pages where the system has them: fewer faults while reading.
-    std::string data;
-    data.reserve(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 64 * 1024);
-    AdviseLargeBuffer(data.data(), data.capacity());
-    data.resize(data.capacity());
-    std::size_t length = 0;
-    for (;;) {
-      if (length == data.size()) data.resize(data.size() * 2);
-      const ssize_t got =
-          ::read(file.get(), data.data() + length, std::min(data.size() - length, kChunk));
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        return std::nullopt;
+    const int fd = file.get();
+    const auto readAt = [fd](std::size_t offset, char* p, std::size_t n) -> long long {
+      for (;;) {
+        const ssize_t got = ::pread(fd, p, std::min(n, kChunk), static_cast<off_t>(offset));
+        if (got >= 0) return got;
+        if (errno != EINTR) return -1;
       }
-      if (got == 0) break;
-      length += static_cast<std::size_t>(got);
-    }
-    data.resize(length);
-    return data;
+    };
+    return detail::ReadOpenFile(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0,
+                                threads, readAt);
   } catch (const std::exception&) {
     return std::nullopt;  // a file too large for memory
   }

@@ -105,7 +105,7 @@ std::wstring TemporaryName(const std::wstring& target) {
 
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const std::u16string& path) {
+std::optional<FileBytes> ReadFileBytes(const std::u16string& path, unsigned threads) {
   try {
     const std::optional<std::wstring> name = SystemPath(path);
     if (!name) return std::nullopt;
@@ -120,24 +120,21 @@ std::optional<std::string> ReadWholeFile(const std::u16string& path) {
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       return std::nullopt;
     }
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(file.get(), &size)) return std::nullopt;
-
-    // Room for the whole file and one byte more, so that a file of the size given is read in one
-    // call and its end seen in the next; a file that grows meanwhile is read on to its end.
-    std::string data;
-    data.resize(size.QuadPart > 0 ? static_cast<std::size_t>(size.QuadPart) + 1 : 64 * 1024);
-    std::size_t length = 0;
-    for (;;) {
-      if (length == data.size()) data.resize(data.size() * 2);
-      const DWORD want = static_cast<DWORD>(std::min<std::size_t>(data.size() - length, kChunk));
+    LARGE_INTEGER fileSize;
+    if (!GetFileSizeEx(file.get(), &fileSize)) return std::nullopt;
+    const HANDLE handle = file.get();
+    // Positioned reads: each names its offset, so that several threads may read at once.
+    const auto readAt = [handle](std::size_t offset, char* p, std::size_t n) -> long long {
+      OVERLAPPED at{};
+      at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+      at.OffsetHigh = static_cast<DWORD>(static_cast<unsigned long long>(offset) >> 32);
+      const DWORD want = static_cast<DWORD>(std::min<std::size_t>(n, kChunk));
       DWORD got = 0;
-      if (!ReadFile(file.get(), data.data() + length, want, &got, nullptr)) return std::nullopt;
-      if (got == 0) break;
-      length += got;
-    }
-    data.resize(length);
-    return data;
+      if (ReadFile(handle, p, want, &got, &at)) return got;
+      return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+    };
+    return detail::ReadOpenFile(
+        fileSize.QuadPart > 0 ? static_cast<std::size_t>(fileSize.QuadPart) : 0, threads, readAt);
   } catch (const std::exception&) {
     return std::nullopt;  // a file too large for memory
   }

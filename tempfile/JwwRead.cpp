@@ -137,11 +137,13 @@ void TJGdata::ReserveAhead(std::size_t total, std::size_t left) {
 bool TJGdata::OpenTempFile(const std::u16string& fn) {
   MojiCode = false;
   if (!MyFunc::FileFound(fn)) return false;
-  const std::optional<std::string> bytes = platform::ReadWholeFile(fn);
+  // A large file is read by as many threads as will prepare its pieces.
+  const std::optional<platform::FileBytes> bytes =
+      platform::ReadFileBytes(fn, detail::ReadThreads());
   if (!bytes) return false;
   // A large file is decoded, split and its plain four-number lines read on worker threads, a
   // piece at a time, while this thread builds the model from the pieces in their order.
-  const platform::TextPieces pieces(*bytes, detail::kPieceBytes);
+  const platform::TextPieces pieces(bytes->view(), detail::kPieceBytes);
   MojiCode = pieces.encoding() == platform::TextEncoding::Utf8;
   LoadPieces(pieces, detail::LoadWorkers(pieces.pieces().size()));
   return true;

@@ -63,6 +63,10 @@ inline constexpr std::size_t kMaxLoadWorkers = 7;
 // machine: none for a small file, where starting a thread would cost more than it saves.
 unsigned LoadWorkers(std::size_t pieceCount);
 
+// The threads worth reading a large file with on this machine: as many as would prepare its
+// pieces, and the calling thread.
+unsigned ReadThreads();
+
 // Calls take(piece, bytesDone) for every piece of pieces in order, bytesDone being the bytes of
 // the pieces up to and including this one, with workers threads preparing the pieces ahead (none:
 // the calling thread prepares each piece itself). Ends after the piece in which the text ends.

@@ -168,7 +168,7 @@ touching_calls() {
         file = ($0 ~ /JWC_TEMP/) ? "temp" : "dat"
         mine[fd] = what " " file
         print name, n, what, file
-      } else if (name ~ /^(read|write|fsync|close)$/) {
+      } else if (name ~ /^(read|pread64|write|fsync|close)$/) {
         fd = $0; sub(/^[a-z]+\(/, "", fd); sub(/[,)].*/, "", fd)
         if (fd in mine) {
           split(mine[fd], part, " ")
@@ -186,7 +186,7 @@ error_for() {
   case $1 in
     openat) echo ENOSPC ;;
     write) echo ENOSPC ;;
-    read | fsync | close) echo EIO ;;
+    read | pread64 | fsync | close) echo EIO ;;
     rename*) echo EROFS ;;
   esac
 }
@@ -197,7 +197,7 @@ syscall_cases() {
     ((skipped++))
     return
   fi
-  local dir calls=(openat read write fsync close rename renameat renameat2)
+  local dir calls=(openat read pread64 write fsync close rename renameat renameat2)
   # LeakSanitizer refuses to run under a tracer; the other sanitizers stay on.
   local ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
   export ASAN_OPTIONS

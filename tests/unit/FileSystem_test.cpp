@@ -7,10 +7,12 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "platform/FileSystemDetail.h"
 #include "tests/unit/TestSupport.h"
 
 namespace {
@@ -116,6 +118,79 @@ TEST_F(FileSystemTest, ReadWholeFileReadsAFileOfMoreThan100MB) {
   EXPECT_EQ(bytes->substr(0, 4), "head");
   EXPECT_EQ(bytes->substr(size - 4), "tail");
   EXPECT_EQ((*bytes)[size / 2], '\0');
+}
+
+TEST_F(FileSystemTest, ReadFileBytesGivesTheExactBytesWithAnyNumberOfThreads) {
+  // Sizes around the least range that a thread of its own reads, and a file of several ranges
+  // whose size no count of threads divides.
+  std::mt19937 rng(715);
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, (std::size_t{4} << 20) - 1,
+                                 std::size_t{4} << 20, (std::size_t{13} << 20) + 7}) {
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(rng());
+    {
+      std::ofstream out(dir_ / "f.bin", std::ios::binary | std::ios::trunc);
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    for (const unsigned threads : {0u, 1u, 2u, 3u, 8u}) {
+      SCOPED_TRACE(testing::Message() << size << " bytes, " << threads << " threads");
+      const std::optional<platform::FileBytes> read =
+          platform::ReadFileBytes(Path("f.bin"), threads);
+      ASSERT_TRUE(read.has_value());
+      EXPECT_TRUE(read->view() == bytes);
+    }
+  }
+  EXPECT_FALSE(platform::ReadFileBytes(Path("missing"), 4).has_value());
+  EXPECT_FALSE(platform::ReadFileBytes(dir_.u16string(), 4).has_value());
+}
+
+// A file behind readAt that holds now bytes, although it held size when it was opened, and whose
+// reads at failAt and beyond fail.
+struct FakeFile {
+  std::string now;
+  std::size_t failAt = static_cast<std::size_t>(-1);
+  long long operator()(std::size_t offset, char* p, std::size_t n) const {
+    if (offset >= failAt) return -1;
+    if (offset >= now.size()) return 0;
+    // A short read now and then, as the system may give.
+    const std::size_t got = std::min({n, now.size() - offset, std::size_t{3} << 20});
+    std::copy_n(now.data() + offset, got, p);
+    return static_cast<long long>(got);
+  }
+};
+
+TEST(ReadOpenFile, AFileThatGrowsShrinksOrFailsWhileRead) {
+  constexpr std::size_t kSize = std::size_t{20} << 20;  // five ranges of 4 MiB
+  std::string bytes(kSize + 100000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 4093);
+  struct Case {
+    const char* name;
+    std::size_t now;     // the file's length while it is read
+    std::size_t failAt;  // the first offset whose read fails
+    std::optional<std::size_t> read;
+  };
+  const Case cases[] = {
+      {"as opened", kSize, static_cast<std::size_t>(-1), kSize},
+      {"grown: read on to the new end", kSize + 100000, static_cast<std::size_t>(-1),
+       kSize + 100000},
+      {"shrunk inside the second range: up to the new end", (std::size_t{6} << 20),
+       static_cast<std::size_t>(-1), std::size_t{6} << 20},
+      {"emptied", 0, static_cast<std::size_t>(-1), 0},
+      {"a read of the last range fails", kSize, kSize - 10, std::nullopt},
+      {"the read beyond the end fails", kSize, kSize, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    for (const unsigned threads : {1u, 5u, 8u}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", " << threads << " threads");
+      const FakeFile file{bytes.substr(0, c.now), c.failAt};
+      const std::optional<platform::FileBytes> read =
+          platform::detail::ReadOpenFile(kSize, threads, file);
+      ASSERT_EQ(read.has_value(), c.read.has_value());
+      if (!read) continue;
+      ASSERT_EQ(read->size(), *c.read);
+      EXPECT_TRUE(read->view() == std::string_view(bytes).substr(0, *c.read));
+    }
+  }
 }
 
 TEST_F(FileSystemTest, WriteFileAtomicallyCreatesAndReplaces) {
