@@ -169,7 +169,7 @@ TextPieces::TextPieces(std::string_view bytes, std::size_t pieceBytes) {
   std::string_view body;
   if (StartsWith(bytes, "\xEF\xBB\xBF")) {
     encoding_ = TextEncoding::Utf8;
-    body = BeforeNul(bytes.substr(3));
+    body = bytes.substr(3);
   } else if (StartsWith(bytes, "\xFF\xFE")) {
     encoding_ = TextEncoding::Utf16LE;
     body = bytes.substr(2);
@@ -178,8 +178,10 @@ TextPieces::TextPieces(std::string_view bytes, std::size_t pieceBytes) {
     body = bytes.substr(2);
   } else {
     encoding_ = TextEncoding::Legacy;
-    body = BeforeNul(bytes);
+    body = bytes;
   }
+  // A NUL, which ends the text, is looked for piece by piece as each is decoded: the pieces
+  // after it are cut all the same, and go unread.
   const std::size_t least = std::max<std::size_t>(pieceBytes, 1);
   pieces_.reserve(body.size() / least + 1);
   std::size_t start = 0;
@@ -192,18 +194,18 @@ TextPieces::TextPieces(std::string_view bytes, std::size_t pieceBytes) {
 }
 
 bool TextPieces::Decode(std::u16string& out, std::string_view piece) const {
-  switch (encoding_) {
-    case TextEncoding::Utf8:
-      detail::AppendUtf8Decoded(out, piece);
-      return true;
-    case TextEncoding::Utf16LE:
-    case TextEncoding::Utf16BE:
-      return DecodeUtf16(out, piece, encoding_ == TextEncoding::Utf16BE);
-    case TextEncoding::Legacy:
-      DecodeLegacy(out, piece);
-      return true;
+  if (encoding_ == TextEncoding::Utf16LE || encoding_ == TextEncoding::Utf16BE) {
+    return DecodeUtf16(out, piece, encoding_ == TextEncoding::Utf16BE);
   }
-  return true;
+  // A piece starts where decoding starts afresh, so its bytes up to a NUL decode as they do in
+  // the whole text.
+  const std::string_view text = BeforeNul(piece);
+  if (encoding_ == TextEncoding::Utf8) {
+    detail::AppendUtf8Decoded(out, text);
+  } else {
+    DecodeLegacy(out, text);
+  }
+  return text.size() == piece.size();
 }
 
 LoadedText DecodeText(std::string_view bytes) {

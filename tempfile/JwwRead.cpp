@@ -155,16 +155,20 @@ void TJGdata::LoadPieces(const platform::TextPieces& pieces, unsigned workers) {
           ? 0
           : static_cast<std::size_t>(pieces.pieces().back().data() + pieces.pieces().back().size() -
                                      pieces.pieces().front().data());
-  detail::LoadPieces(pieces, workers, [&](const detail::PreparedPiece& piece, std::size_t done) {
-    const auto reserve = [&] {
+  const auto take = [&](const detail::PreparedPiece& piece, std::size_t before, std::size_t bytes) {
+    // How far reading has come after the k-th of lines lines of the piece, judged by their count.
+    const auto reserve = [&](std::size_t k, std::size_t lines) {
       if (EntNo.capacity() < EntNo.size() + 1000 || EntLine.capacity() < EntLine.size() + 1000) {
+        const std::size_t done =
+            before + static_cast<std::size_t>(static_cast<double>(bytes) * static_cast<double>(k) /
+                                              static_cast<double>(lines));
         ReserveAhead(total, total - done);
       }
     };
     if (!piece.split) {
       platform::ForEachLine(piece.text, [&](std::u16string_view line) {
         ParseLine(line);
-        reserve();
+        reserve(0, 1);
       });
       return;
     }
@@ -172,7 +176,9 @@ void TJGdata::LoadPieces(const platform::TextPieces& pieces, unsigned workers) {
     thread_local std::array<std::u16string_view, detail::kMaxTokens> views;
     const double* v = piece.numbers.data();
     const detail::PreparedPiece::Token* t = piece.tokens.data();
-    for (const detail::PreparedPiece::Line& line : piece.lines) {
+    const std::size_t lines = piece.lines.size();
+    for (std::size_t k = 0; k < lines; ++k) {
+      const detail::PreparedPiece::Line& line = piece.lines[k];
       if (line.kind == detail::PreparedPiece::Kind::Four) {
         FourNumberLine(v[0], v[1], v[2], v[3]);
         v += 4;
@@ -183,9 +189,10 @@ void TJGdata::LoadPieces(const platform::TextPieces& pieces, unsigned workers) {
         ParseTokens(detail::LineTokens{views.data(), n, v}, detail::kLineForms[line.form]);
         v += std::min(n, detail::kNumbersAhead);
       }
-      reserve();
+      reserve(k + 1, lines);
     }
-  });
+  };
+  detail::LoadPieces(pieces, workers, take);
 }
 
 void TJGdata::FourNumberLine(double x1, double y1, double x2, double y2) {

@@ -203,15 +203,16 @@ unsigned ReadThreads() {
 }
 
 void LoadPieces(const platform::TextPieces& pieces, unsigned workers,
-                const std::function<void(const PreparedPiece&, std::size_t)>& take) {
+                const std::function<void(const PreparedPiece&, std::size_t, std::size_t)>& take) {
   const std::size_t count = pieces.pieces().size();
   Pipeline pipeline(pieces, std::min<std::size_t>(workers, count));
   std::size_t done = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const PreparedPiece* piece = pipeline.Get(i);
     if (piece == nullptr) return;
-    done += pieces.pieces()[i].size();
-    take(*piece, done);
+    const std::size_t bytes = pieces.pieces()[i].size();
+    take(*piece, done, bytes);
+    done += bytes;
     if (piece->last) return;
     pipeline.Finished(i);
   }

@@ -67,14 +67,14 @@ unsigned LoadWorkers(std::size_t pieceCount);
 // pieces, and the calling thread.
 unsigned ReadThreads();
 
-// Calls take(piece, bytesDone) for every piece of pieces in order, bytesDone being the bytes of
-// the pieces up to and including this one, with workers threads preparing the pieces ahead (none:
+// Calls take(piece, before, bytes) for every piece of pieces in order, before being the bytes of
+// the pieces ahead of it and bytes its own, with workers threads preparing the pieces ahead (none:
 // the calling thread prepares each piece itself). Ends after the piece in which the text ends.
 // Should memory run out for a piece, or no thread start, the calling thread carries on alone as
-// far as it can: a piece that cannot be prepared ends the lines there. An exception from take
-// stops the workers and passes on.
+// far as it can: a piece that it cannot prepare either ends the lines there. An exception from
+// take stops the workers and passes on.
 void LoadPieces(const platform::TextPieces& pieces, unsigned workers,
-                const std::function<void(const PreparedPiece&, std::size_t)>& take);
+                const std::function<void(const PreparedPiece&, std::size_t, std::size_t)>& take);
 
 }  // namespace JwwGaibu::detail
 
