@@ -314,4 +314,16 @@ bool SaveLines(const std::u16string& path, const std::u16string* lines, std::siz
   }
 }
 
+bool SaveLinesIfChanged(const std::u16string& path, const std::u16string* lines, std::size_t count,
+                        SaveEncoding encoding, Durability durability) {
+  try {
+    const std::string bytes = EncodeLines(lines, count, encoding);
+    const std::optional<std::string> old = ReadWholeFile(path);
+    if (old && *old == bytes) return true;
+    return WriteFileAtomically(path, bytes, durability);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 }  // namespace platform

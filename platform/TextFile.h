@@ -94,6 +94,11 @@ std::string EncodeLines(const std::u16string* lines, std::size_t count, SaveEnco
 bool SaveLines(const std::u16string& path, const std::u16string* lines, std::size_t count,
                SaveEncoding encoding, Durability durability = Durability::Flushed);
 
+// As SaveLines, for a small file that is often written again unchanged (settings): when the file
+// already holds exactly these bytes it is left as it is, unwritten, and true is returned.
+bool SaveLinesIfChanged(const std::u16string& path, const std::u16string* lines, std::size_t count,
+                        SaveEncoding encoding, Durability durability = Durability::Flushed);
+
 }  // namespace platform
 
 #endif  // PLATFORM_TEXTFILE_H

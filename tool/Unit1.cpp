@@ -182,8 +182,10 @@ void TForm1::SaveDatFile() {
       IntToText(col),    IntToText(ltp),   IntToText(wid),      IntToText(ListBox1.Items.Count()),
   };
   for (const std::u16string& preset : ListBox1.Items.All()) lines.push_back(preset);
-  // Written through a temporary file: when this fails, the old settings and presets stay.
-  platform::SaveLines(DatFile, lines.data(), lines.size(), platform::SaveEncoding::Utf8WithMark);
+  // Written through a temporary file: when this fails, the old settings and presets stay. A mode
+  // run mostly leaves them as they were: the file is then not written (nor flushed) again.
+  platform::SaveLinesIfChanged(DatFile, lines.data(), lines.size(),
+                               platform::SaveEncoding::Utf8WithMark);
 }
 
 // ---- Showing and closing ----

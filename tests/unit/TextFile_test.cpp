@@ -452,6 +452,37 @@ TEST_F(SaveLinesTest, FailureKeepsTheOldFile) {
   EXPECT_EQ(ReadBytes(path), "old");
 }
 
+TEST_F(SaveLinesTest, AnUnchangedFileIsNotWrittenAgain) {
+  const std::filesystem::path path = dir_ / "k715.dat";
+  const std::vector<std::u16string> lines{u"50", u"50", u"\u7DDA"};
+  int steps = 0;
+  platform::SetWriteFaultHook([&steps](platform::WriteStep) {
+    ++steps;
+    return false;
+  });
+  // Missing, then the same lines, then other lines, then the same again in the other encoding.
+  ASSERT_TRUE(platform::SaveLinesIfChanged(path.u16string(), lines.data(), lines.size(),
+                                           SaveEncoding::Utf8WithMark));
+  EXPECT_GT(steps, 0);
+  const std::string written = ReadBytes(path);
+  EXPECT_EQ(written, EncodeLines(lines.data(), lines.size(), SaveEncoding::Utf8WithMark));
+  steps = 0;
+  ASSERT_TRUE(platform::SaveLinesIfChanged(path.u16string(), lines.data(), lines.size(),
+                                           SaveEncoding::Utf8WithMark));
+  EXPECT_EQ(steps, 0);
+  const std::vector<std::u16string> other{u"50", u"51", u"\u7DDA"};
+  ASSERT_TRUE(platform::SaveLinesIfChanged(path.u16string(), other.data(), other.size(),
+                                           SaveEncoding::Utf8WithMark));
+  EXPECT_GT(steps, 0);
+  EXPECT_EQ(ReadBytes(path), EncodeLines(other.data(), other.size(), SaveEncoding::Utf8WithMark));
+  // A changed file whose write fails keeps the old one and says so.
+  platform::SetWriteFaultHook(
+      [](platform::WriteStep step) { return step == platform::WriteStep::Write; });
+  EXPECT_FALSE(platform::SaveLinesIfChanged(path.u16string(), lines.data(), lines.size(),
+                                            SaveEncoding::Utf8WithMark));
+  EXPECT_EQ(ReadBytes(path), EncodeLines(other.data(), other.size(), SaveEncoding::Utf8WithMark));
+}
+
 // A large file is encoded and written a piece at a time: the bytes are those of the whole
 // encoding, in both encodings and with or without the flush, and a write failing after the first
 // pieces still keeps the old file and leaves no temporary one.
