@@ -21,7 +21,7 @@ static_assert(kLineForms.size() <= 256 && kMaxTokens <= 65535,
 
 // The bytes of the pieces held at once, being prepared, ready or being taken: a few for each
 // worker.
-constexpr std::size_t kHeldBytes = 2 * (2 * kMaxLoadWorkers + 1) * kPieceBytes;
+constexpr std::size_t kHeldBytes = 2 * (kMaxLoadWorkers + 2) * kPieceBytes;
 
 // Decodes piece into out and prepares its lines; false when memory ran out.
 bool Prepare(const platform::TextPieces& pieces, std::string_view piece, PreparedPiece& out) {
@@ -90,7 +90,7 @@ bool Prepare(const platform::TextPieces& pieces, std::string_view piece, Prepare
 class Pipeline {
  public:
   Pipeline(const platform::TextPieces& pieces, unsigned workers)
-      : pieces_(pieces), slots_(2 * std::size_t{workers} + 1) {
+      : pieces_(pieces), slots_(std::size_t{workers} + 2) {
     try {
       threads_.reserve(workers);
       for (unsigned k = 0; k < workers; ++k) threads_.emplace_back([this] { Work(); });

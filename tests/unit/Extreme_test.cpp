@@ -383,7 +383,7 @@ TEST_F(ExtremeTest, LinesWithoutEntitiesTakeNoRoomForEntities) {
 // blocks of their own, and the memory in use stays bounded by the slots, not by the file.
 TEST_F(ExtremeTest, LoadingOnWorkersHoldsABoundedNumberOfPieces) {
   constexpr unsigned kWorkers = 3;
-  constexpr std::size_t kSlots = 2 * kWorkers + 1;
+  constexpr std::size_t kSlots = kWorkers + 2;
   const std::string file = Repeat("0 0 1 1\r\nhp1 2 3\r\n\r\n", 200000);
   TJGdata g;
   const HeapUse big = LoadWith(g, file, kWorkers);
