@@ -431,9 +431,9 @@ double TextToFloat(std::u16string_view s) {
 }
 
 std::u16string FloatToText(double x) {
-  std::u16string out;
-  AppendFloatText(out, x);
-  return out;
+  // Formatted on the stack, then one string of the exact length.
+  char16_t text[kFloatTextMax];
+  return std::u16string(text, FormatFloat(x, text));
 }
 
 void AppendFloatText(std::u16string& out, double x) {
