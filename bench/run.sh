@@ -90,6 +90,23 @@ lines_out=$(wc -l <"$run_dir/JWC_TEMP.TXT")
 trivial_run=$(proc --warmup "$warm" --runs "$runs" --restore "$run_dir/JWC_TEMP.in" "$run_dir/JWC_TEMP.TXT" \
   -- "$run_dir/trivial_cpp" /R1)
 
+# The same two runs in a folder on tmpfs, where no disk lies below the rename of JWC_TEMP.TXT (on
+# the shared machine's disk its write-back moves the tool's times by milliseconds): the tool's
+# own cost, printed for comparison, not the figure.
+shm_line="no tmpfs at /dev/shm"
+if [[ -d /dev/shm && -w /dev/shm ]] && shm_dir=$(mktemp -d -p /dev/shm 2>/dev/null); then
+  trap 'rm -rf "$run_dir" "$shm_dir"' EXIT
+  cp "$run_dir/k715" "$run_dir/JWC_TEMP.in" "$run_dir/trivial_cpp" "$shm_dir/"
+  shm_tool=$(proc --warmup "$warm" --runs "$runs" --restore "$shm_dir/JWC_TEMP.in" \
+    "$shm_dir/JWC_TEMP.TXT" -- "$shm_dir/k715" /R1)
+  shm_trivial=$(proc --warmup "$warm" --runs "$runs" --restore "$shm_dir/JWC_TEMP.in" \
+    "$shm_dir/JWC_TEMP.TXT" -- "$shm_dir/trivial_cpp" /R1)
+  shm_line=$(awk -v a="$(field median_ms "$shm_tool")" -v b="$(field median_ms "$shm_trivial")" \
+    -v am="$(field min_ms "$shm_tool")" -v bm="$(field min_ms "$shm_trivial")" 'BEGIN {
+      printf "k715 /R1 %.3f ms, trivial %.3f ms (%.2fx); fastest %.3f and %.3f ms (%.2fx)",
+        a, b, a / b, am, bm, am / bm }')
+fi
+
 # What a mode run loads: never the dialog's toolkit nor X11.
 cp "$run_dir/JWC_TEMP.in" "$run_dir/JWC_TEMP.TXT"
 loaded=$(cd "$run_dir" && LD_DEBUG=libs ./k715 /R1 2>&1 | sed -nE 's/.*calling init: ([^ ]+).*/\1/p' |
@@ -160,6 +177,7 @@ echo "UTF-8 files (with mark): OpenTempFile 1M $(lib_ms "BM_OpenTempFile/lines:1
   "round trip 1M $(lib_ms "BM_RoundTrip/lines:1000000/utf8:1/real_time") ms"
 echo "Fastest runs: k715 /R1 $(field min_ms "$tool_run") ms, trivial $(field min_ms "$trivial_run") ms;" \
   "iconv decode 1M $(field min_ms "$iconv_dec_1000000") ms, encode 1M $(field min_ms "$iconv_enc_1000000") ms"
+echo "Whole process in a folder on tmpfs (medians): $shm_line"
 echo "k715 /R1 wrote $lines_out lines; libraries initialised in a mode run: $loaded"
 echo "FLTK or X11 loaded by a mode run: $gui_loaded"
 echo "Raw results: $out"
