@@ -180,7 +180,10 @@ class TJGdata {
   void DataInit();
   // Releases the tables, the entity arrays, the output buffer and the polyline list.
   void DataFree();
-  // Loads the file fn into the model; true when it was read and its lines parsed.
+  // Loads the file fn into the model; true when it was read and its lines parsed. A large file is
+  // read and prepared by worker threads, which have ended when this returns; the model is the one
+  // that reading the lines one by one gives. Should memory run out for a part of the file, its
+  // lines end before that part.
   bool OpenTempFile(const std::u16string& fn);
 
   // ---- Header values ----

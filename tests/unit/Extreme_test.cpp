@@ -40,6 +40,8 @@ struct HeapCounters {
   std::atomic<std::size_t> blocks{0};     // blocks handed out, ever
   std::atomic<std::size_t> live{0};       // bytes in use now
   std::atomic<std::size_t> peak{0};       // the highest live since the last ResetPeak
+  // Requests of more bytes than this fail, as when memory runs out.
+  std::atomic<std::size_t> failAbove{static_cast<std::size_t>(-1)};
 };
 HeapCounters& Heap() {
   static HeapCounters counters;
@@ -49,6 +51,7 @@ HeapCounters& Heap() {
 constexpr std::size_t kHeader = alignof(std::max_align_t);
 
 void* CountedAlloc(std::size_t size) {
+  if (size > Heap().failAbove) return nullptr;
   void* raw = std::malloc(size + kHeader);
   if (raw == nullptr) return nullptr;
   *static_cast<std::size_t*>(raw) = size;
@@ -399,6 +402,33 @@ TEST_F(ExtremeTest, LoadingOnWorkersHoldsABoundedNumberOfPieces) {
   // line its entry (4), three tokens (8 each) and their numbers (8 each).
   const std::size_t slot = 2 * (detail::kPieceBytes + 64) + 2 * 52 * (detail::kPieceBytes / 9 + 1);
   EXPECT_LE(big.peak, oneThread.peak + (kSlots - 1) * slot);
+}
+
+// A piece whose memory cannot be had, by a worker or by the calling thread, ends the lines there:
+// the pieces before it are read, nothing after it, and nothing escapes.
+TEST_F(ExtremeTest, APieceWithoutMemoryEndsTheLines) {
+  const std::string file = Repeat("0 0 1 1\r\n", 30000) + "ch 0 0 1 0 \"" + Repeat("a", 3u << 20) +
+                           "\r\n" + Repeat("1 1 2 2\r\n", 1000);
+  // The lines of the pieces before the one holding the long line.
+  const platform::TextPieces pieces(file, detail::kPieceBytes);
+  std::size_t before = 0;
+  std::size_t k = 0;
+  while (pieces.pieces()[k].find('"') == std::string_view::npos) {
+    before += static_cast<std::size_t>(
+        std::count(pieces.pieces()[k].begin(), pieces.pieces()[k].end(), '\n'));
+    ++k;
+  }
+  ASSERT_GE(k, 2u);
+  for (const unsigned workers : {0u, 3u}) {
+    SCOPED_TRACE(testing::Message() << workers << " workers");
+    TJGdata g;
+    Heap().failAbove = 2u << 20;  // less than the long piece's text
+    TJGdataTestAccess::LoadBytes(g, file, detail::kPieceBytes, workers);
+    Heap().failAbove = static_cast<std::size_t>(-1);
+    EXPECT_EQ(g.EntLineN, static_cast<int>(before));
+    EXPECT_EQ(g.EntTextN, 0);
+    EXPECT_EQ(g.EntLine[0].x2, 1.0);
+  }
 }
 
 std::string PlLines(int count, bool withMembers) {
