@@ -141,8 +141,8 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
   const std::optional<platform::FileBytes> bytes =
       platform::ReadFileBytes(fn, detail::ReadThreads());
   if (!bytes) return false;
-  // A large file is decoded, split and its plain four-number lines read on worker threads, a
-  // piece at a time, while this thread builds the model from the pieces in their order.
+  // A large file is decoded, split and its lines prepared on worker threads, a piece at a time,
+  // while this thread builds the model from the pieces in their order.
   const platform::TextPieces pieces(bytes->view(), detail::kPieceBytes);
   MojiCode = pieces.encoding() == platform::TextEncoding::Utf8;
   LoadPieces(pieces, detail::LoadWorkers(pieces.pieces().size()));
@@ -184,7 +184,7 @@ void TJGdata::LoadPieces(const platform::TextPieces& pieces, unsigned workers) {
         v += 4;
       } else {
         const int n = line.count;
-        for (int k = 0; k < n; ++k) views[static_cast<std::size_t>(k)] = piece.TokenText(t[k]);
+        for (int j = 0; j < n; ++j) views[static_cast<std::size_t>(j)] = piece.TokenText(t[j]);
         t += n;
         ParseTokens(detail::LineTokens{views.data(), n, v}, detail::kLineForms[line.form]);
         v += std::min(n, detail::kNumbersAhead);

@@ -2,10 +2,10 @@
 #define TEMPFILE_LOADPIPELINE_H
 
 // Loading a large exchange file on several threads. Internal to the library (the reader and the
-// tests). Worker threads decode the file's pieces, split them into lines and read the plain
-// four-number lines ahead; the calling thread takes the pieces in their order and builds the
-// model line by line, exactly as one thread alone would. Only a few pieces are held at a time,
-// so memory stays bounded however large the file.
+// tests). Worker threads decode the file's pieces, split them into lines and prepare each line as
+// far as it can be without the reading state; the calling thread takes the pieces in their order
+// and builds the model line by line, exactly as one thread alone would. Only a few pieces are
+// held at a time, so memory stays bounded however large the file.
 
 #include <cstddef>
 #include <cstdint>
