@@ -74,8 +74,11 @@ long long ReadRanges(char* buffer, std::size_t size, unsigned threads,
                      const std::function<long long(std::size_t, char*, std::size_t)>& readAt) {
   // Ranges of at least 4 MiB: below that a thread costs more than it saves.
   constexpr std::size_t kLeastRange = std::size_t{4} << 20;
-  const std::size_t count =
+  std::size_t count =
       std::clamp<std::size_t>(size / kLeastRange, 1, std::max<std::size_t>(threads, 1));
+  // The machine's cores are asked only for a file large enough to share out.
+  if (count > 1)
+    count = std::min<std::size_t>(count, std::max(std::thread::hardware_concurrency(), 1u));
   const std::size_t step = size / count;
   struct Range {
     std::size_t begin = 0;

@@ -33,11 +33,11 @@ class FileBytes {
   std::size_t size_ = 0;
 };
 
-// Reads the file at path as ReadWholeFile does, a large file by up to threads threads at once,
-// each reading a range of its own: most of the time that reading a large file takes goes into
-// copying from the system's cache, which several cores do faster. What the file holds when it is
-// opened is read; a file that grows meanwhile is read on to its end, one that shrinks up to its
-// new end. threads 0 counts as 1.
+// Reads the file at path as ReadWholeFile does, a large file by up to threads threads at once
+// (no more than the machine's cores), each reading a range of its own: most of the time that
+// reading a large file takes goes into copying from the system's cache, which several cores do
+// faster. What the file holds when it is opened is read; a file that grows meanwhile is read on to
+// its end, one that shrinks up to its new end. threads 0 counts as 1.
 std::optional<FileBytes> ReadFileBytes(const std::u16string& path, unsigned threads);
 
 // How far a whole-file write is protected. Both kinds write a temporary file and rename it over

@@ -139,7 +139,7 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
   if (!MyFunc::FileFound(fn)) return false;
   // A large file is read by as many threads as will prepare its pieces.
   const std::optional<platform::FileBytes> bytes =
-      platform::ReadFileBytes(fn, detail::ReadThreads());
+      platform::ReadFileBytes(fn, detail::kMaxReadThreads);
   if (!bytes) return false;
   // A large file is decoded, split and its lines prepared on worker threads, a piece at a time,
   // while this thread builds the model from the pieces in their order.

@@ -197,11 +197,6 @@ unsigned LoadWorkers(std::size_t pieceCount) {
   return static_cast<unsigned>(std::min<std::size_t>({cores - 1, kMaxLoadWorkers, pieceCount / 2}));
 }
 
-unsigned ReadThreads() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return static_cast<unsigned>(std::clamp<std::size_t>(cores, 1, kMaxLoadWorkers + 1));
-}
-
 void LoadPieces(const platform::TextPieces& pieces, unsigned workers,
                 const std::function<void(const PreparedPiece&, std::size_t, std::size_t)>& take) {
   const std::size_t count = pieces.pieces().size();

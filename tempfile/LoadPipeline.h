@@ -63,9 +63,9 @@ inline constexpr std::size_t kMaxLoadWorkers = 7;
 // machine: none for a small file, where starting a thread would cost more than it saves.
 unsigned LoadWorkers(std::size_t pieceCount);
 
-// The threads worth reading a large file with on this machine: as many as would prepare its
-// pieces, and the calling thread.
-unsigned ReadThreads();
+// The most threads a large file is read with: as many as prepare its pieces at most, and the
+// calling thread.
+inline constexpr unsigned kMaxReadThreads = static_cast<unsigned>(kMaxLoadWorkers) + 1;
 
 // Calls take(piece, before, bytes) for every piece of pieces in order, before being the bytes of
 // the pieces ahead of it and bytes its own, with workers threads preparing the pieces ahead (none:
