@@ -9,8 +9,9 @@
 set(K715_RELEASE_NAME "k715-${PROJECT_VERSION}-win64")
 set(K715_RELEASE_GUIDES k715-guide-ja.txt k715-guide-en.txt)
 
-# The guides carry the version; their sources are UTF-8 with a byte-order mark and CR LF, which
-# configure_file keeps as they are.
+# The guides carry the version. Their sources are UTF-8 with a byte-order mark and CR LF (kept
+# byte for byte by git, see .gitattributes); configure_file passes the mark through and writes
+# CR LF again.
 foreach(guide IN LISTS K715_RELEASE_GUIDES)
   configure_file(${PROJECT_SOURCE_DIR}/docs/release/${guide}.in
                  ${PROJECT_BINARY_DIR}/release/${guide} @ONLY NEWLINE_STYLE CRLF)
