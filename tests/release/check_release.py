@@ -6,14 +6,16 @@ the zip's name and the checksum file beside it; that the zip holds one folder of
 with k715.exe and the two guides and nothing else; that each guide is UTF-8 with a byte-order mark
 and CR LF, and is its source with the version filled in; that k715.exe's version resource (fixed
 and string versions) and its manifest carry the same version as the zip's name, the guides and
-the project; and that the k715.exe from the zip, run under Wine in a folder of its own on the
-bundled example, draws the example's chain of lines ("/R1") and writes the settings file.
+the project; that the k715.exe from the zip, run under Wine in a folder of its own on the
+bundled example, draws the example's chain of lines ("/R1") and writes the settings file; and
+that it draws each example of the guides as the guides quote it.
 
 Usage: check_release.py --cmake CMAKE --build BUILD_DIR --version X.Y.Z --guides SOURCE_DIR
                         --example JWC_TEMP.TXT -- WINE_RUNNER [ARGS...]
 """
 
 import argparse
+import concurrent.futures
 import hashlib
 import os
 import re
@@ -51,7 +53,52 @@ EXPECTED_SETTINGS = BOM + b"".join(
     line + b"\r\n" for line in (b"50", b"50", b"0", b"0", b"0", b"0", b"-1", b"0")
 )
 
-problems = []
+# The examples of the guides, each run by the k715.exe of the zip: (name, the drawing's axis angle,
+# the indicated points, the last end point in k715.dat or None for no k715.dat, further settings
+# lines (colour, type, width), the parameters, the lines drawn). Every line drawn is quoted in
+# both guides.
+RECTANGLE = {1: (0, 0), 2: (1000, 0), 3: (1000, 500), 4: (0, 500), 5: (0, 0)}
+FEET = {1: (0, 500), 2: (200, 900), 3: (700, -300)}
+GUIDE_EXAMPLES = [
+    ("/R0", 0, {1: (0, 0), 2: (1000, 0)}, None, None, ["/R0"], ["0 0 1000 0"]),
+    ("/R1", 0, RECTANGLE, None, None, ["/R1"],
+     ["0 0 1000 0", "1000 0 1000 500", "1000 500 0 500", "0 500 0 0"]),
+    ("/R1 without point 4", 0, {k: v for k, v in RECTANGLE.items() if k != 4}, None, None,
+     ["/R1"], ["0 0 1000 0", "1000 0 1000 500"]),
+    ("/R2", 0, {1: (1000, 500)}, (1000, 0), None, ["/R2"], ["1000 0 1000 500"]),
+    ("/R2 first run", 0, {1: (1000, 500)}, None, None, ["/R2"], ["0 0 1000 500"]),
+    ("/R3", 0, {}, (1000, 0), None, ["/R3", "1000", "0", "1000", "500"], ["1000 0 1000 500"]),
+    ("/R3 axis 30", 30, {}, None, None, ["/R3", "0", "0", "100", "0"],
+     ["0 0 86.6025403784439 50"]),
+    ("/R3 @500 0 @0 300", 0, {}, (1000, 0), None, ["/R3", "@500", "0", "@0", "300"],
+     ["1500 0 1500 300"]),
+    ("/R3 @0 0 @0 500", 0, {}, (1000, 0), None, ["/R3", "@0", "0", "@0", "500"],
+     ["1000 0 1000 500"]),
+    ("/R3 0 0 @1000 0", 0, {}, (1000, 0), None, ["/R3", "0", "0", "@1000", "0"],
+     ["0 0 1000 0"]),
+    ("/R3 @ 0 500", 0, {}, (1000, 0), None, ["/R3", "@", "0", "500"], ["1000 0 0 500"]),
+    ("/R3 0 0 @", 0, {}, (1000, 0), None, ["/R3", "0", "0", "@"], []),
+    ("/R3 1 2 1 2", 0, {}, (1000, 0), None, ["/R3", "1", "2", "1", "2"], []),
+    ("/R3 alone", 0, {}, (1000, 0), None, ["/R3"], []),
+    ("/R4", 0, FEET, None, None, ["/R4"], ["200 500 700 500"]),
+    ("/R5", 0, {1: (100, 5), 2: (101, 9), 3: (99, -3)}, None, None, ["/R5"], ["100 9 100 -3"]),
+    ("/R6 30", 0, {1: (0, 0), 2: (1000, 0), 3: (0, 1000)}, None, None, ["/R6", "30"],
+     ["750 433.012701892219 433.012701892219 250"]),
+    ("/R4 axis 30", 30, {1: (0, 0), 2: (1000, 0), 3: (0, 1000)}, None, None, ["/R4"],
+     ["750 433.012701892219 433.012701892219 250"]),
+    ("/R5 rounding", 0, {1: (500, 0), 2: (900, 200), 3: (-300, 700)}, None, None, ["/R5"],
+     ["500 200.000000000001 500.000000000001 699.999999999999"]),
+    ("/r1", 0, RECTANGLE, None, None, ["/r1"], []),
+    ("colour 3, random line 3, width 25", 0, {1: (0, 0), 2: (1000, 0)}, (0, 0), (3, 12, 25),
+     ["/R0"], ["0 0 1000 0"]),
+    ("SXF-1, SXF-1", 0, {1: (0, 0), 2: (1000, 0)}, (0, 0), (10, 19, -1), ["/R0"], ["0 0 1000 0"]),
+]
+# The attribute lines that the settings above give: colour, type and width (the host's file says
+# lc1, lt1 and lw0, the current ones).
+HOST_CODES = {None: ("lc1", "lt1", "lw0"), (3, 12, 25): ("lc3", "lt13", "lw25"),
+              (10, 19, -1): ("lc101", "lt31", "lw0")}
+
+problems = []  # appended to by check(), also from the threads of the guide's examples
 
 
 def check(condition, message):
@@ -215,15 +262,7 @@ def run_example(exe_path, example, runner, work):
     os.makedirs(folder)
     shutil.copy(exe_path, os.path.join(folder, "k715.exe"))
     shutil.copy(example, os.path.join(folder, "JWC_TEMP.TXT"))
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    run = subprocess.run(
-        runner + ["./k715.exe", "/R1"],
-        cwd=folder,
-        env=env,
-        stdin=subprocess.DEVNULL,
-        capture_output=True,
-        timeout=240,
-    )
+    run = run_tool(exe_path, runner, folder, ["/R1"])
     check(run.returncode == 0, f"k715.exe /R1: exit status {run.returncode}: {run.stderr[-500:]!r}")
     answer = open(os.path.join(folder, "JWC_TEMP.TXT"), "rb").read()
     check(answer == EXPECTED_ANSWER, f"k715.exe /R1 wrote {answer!r}, not {EXPECTED_ANSWER!r}")
@@ -233,6 +272,58 @@ def run_example(exe_path, example, runner, work):
         check(settings == EXPECTED_SETTINGS, f"k715.dat is {settings!r}")
     left = sorted(set(os.listdir(folder)) - {"k715.exe", "JWC_TEMP.TXT", "k715.dat"})
     check(not left, f"k715.exe /R1 left files behind: {left}")
+
+
+def crlf_file(lines):
+    return BOM + b"".join(line.encode() + b"\r\n" for line in lines)
+
+
+def run_tool(exe_path, runner, folder, params):
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    return subprocess.run(
+        runner + ["./k715.exe"] + params,
+        cwd=folder,
+        env=env,
+        stdin=subprocess.DEVNULL,
+        capture_output=True,
+        timeout=240,
+    )
+
+
+def run_guide_examples(exe_path, runner, work, guides):
+    """Each example of the guides, run as the guides tell it; its lines quoted in both guides.
+    The runs go four at a time, which keeps one Wine server busy instead of starting one a run."""
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        runs = [
+            pool.submit(run_guide_example, exe_path, runner, os.path.join(work, f"example{n}"),
+                        guides, example)
+            for n, example in enumerate(GUIDE_EXAMPLES)
+        ]
+        for run in runs:
+            run.result()  # raises what the run raised
+
+
+def run_guide_example(exe_path, runner, folder, guides, example):
+    name, axis, points, last, chosen, params, drawn = example
+    os.makedirs(folder)
+    shutil.copy(exe_path, os.path.join(folder, "k715.exe"))
+    host = [f"hk {axis}", "lg0 2", "ly2 2", "lc1", "lt1", "lw0"]
+    host += [f"hp{k} {x} {y}" for k, (x, y) in sorted(points.items())]
+    with open(os.path.join(folder, "JWC_TEMP.TXT"), "wb") as f:
+        f.write(crlf_file(host))
+    if last is not None:
+        col, ltp, wid = chosen or (0, 0, -1)
+        settings = ["50", "50", str(last[0]), str(last[1]), str(col), str(ltp), str(wid), "0"]
+        with open(os.path.join(folder, "k715.dat"), "wb") as f:
+            f.write(crlf_file(settings))
+    run = run_tool(exe_path, runner, folder, params)
+    check(run.returncode == 0, f"example {name}: exit status {run.returncode}")
+    answer = open(os.path.join(folder, "JWC_TEMP.TXT"), "rb").read()
+    expected = crlf_file(["lg0", "ly2", *HOST_CODES[chosen], *drawn])
+    check(answer == expected, f"example {name}: k715.exe wrote {answer!r}, not {expected!r}")
+    for line in drawn:
+        for guide, text in guides.items():
+            check(line in text, f"example {name}: {line!r} is not in {guide}")
 
 
 def main():
@@ -298,6 +389,12 @@ def main():
                     text = text[: -len(".0")]
                 found[f"k715.exe {where}"] = text
             run_example(exe_path, args.example, args.runner, work)
+            texts = {}
+            for guide in GUIDES:
+                path = os.path.join(folder, guide)
+                if os.path.isfile(path):
+                    texts[guide] = open(path, "rb").read().decode("utf-8", "replace")
+            run_guide_examples(exe_path, args.runner, work, texts)
         for where, version in found.items():
             check(version == args.version, f"version {version!r} in {where}, not {args.version}")
         print("versions: " + ", ".join(f"{w} {v}" for w, v in found.items()))
