@@ -13,7 +13,7 @@
 #include <random>
 #include <system_error>
 
-#include "tests/unit/ModelCounts.h"
+#include "tempfile/EntityKinds.h"
 
 namespace fuzz_support {
 
@@ -65,8 +65,6 @@ void CheckArray(int count, const std::vector<T>& arr, const char* what) {
   Require(arr.size() == (n + 999) / 1000 * 1000, what);
 }
 
-using test_support::CountOf;
-
 void AddText(Entity& e, const TJwwEntText& t) {
   e.ints.insert(e.ints.end(), {t.no, t.cc, t.cn});
   e.geometry.insert(e.geometry.end(), {t.x1, t.y1, t.x2, t.y2});
@@ -100,151 +98,113 @@ void CheckModel(const TJGdata& g) {
   Require(g.CurLGrp >= 0 && g.CurLGrp <= 15 && g.CurLay >= 0 && g.CurLay <= 15,
           "current group and layer are hexadecimal digits");
 
-  CheckArray(g.EntLineN, g.EntLine, "EntLine");
-  CheckArray(g.EntCircN, g.EntCirc, "EntCirc");
-  CheckArray(g.EntArcN, g.EntArc, "EntArc");
-  CheckArray(g.EntTextN, g.EntText, "EntText");
-  CheckArray(g.EntPntN, g.EntPnt, "EntPnt");
-  CheckArray(g.EntMarkN, g.EntMark, "EntMark");
-  CheckArray(g.EntDimN, g.EntDim, "EntDim");
-  CheckArray(g.EntBlkN, g.EntBlk, "EntBlk");
-  CheckArray(g.EntSld2N, g.EntSld2, "EntSld2");
-  CheckArray(g.EntSld3N, g.EntSld3, "EntSld3");
-  CheckArray(g.EntSld4N, g.EntSld4, "EntSld4");
-  CheckArray(g.EntSldCN, g.EntSldC, "EntSldC");
-  CheckArray(g.EntSldEN, g.EntSldE, "EntSldE");
-  CheckArray(g.EntSldON, g.EntSldO, "EntSldO");
-  CheckArray(g.EntSldGN, g.EntSldG, "EntSldG");
+  ForEachKind([&g](auto kind) { CheckArray(g.*kind.kCount, g.*kind.kArray, "a kind's array"); });
   CheckArray(g.EntN, g.EntNo, "EntNo");
 
   // The index lists every record once, each kind's records in order.
   int total = 0;
   std::vector<int> next(16, 0);
-  for (int k = 1; k <= 15; ++k) total += CountOf(g, k);
+  ForEachKind([&](auto kind) { total += g.*kind.kCount; });
   Require(total == g.EntN, "EntN is the sum of the counts");
   for (int i = 0; i < g.EntN; ++i) {
     const TJwwEntNo e = g.EntNo[static_cast<std::size_t>(i)];
-    Require(e.yn >= 1 && e.yn <= 15, "index kind 1 to 15");
+    Require(e.yn >= 1 && e.yn <= kEntityKinds, "index kind 1 to 15");
     Require(e.no == next[static_cast<std::size_t>(e.yn)]++, "index positions in order");
   }
 }
 
+namespace {
+
+// The attributes each kind sends: group, layer and "z" bits always, then per kind.
+void Common(Entity& e, const TJwwEntAttr& a) {
+  e.ints.insert(e.ints.end(), {a.LGrp, a.Lay, a.Attr});
+}
+void LineLike(Entity& e, const TJwwEntAttr& a) {
+  Common(e, a);
+  e.ints.insert(e.ints.end(), {a.Col, a.Ltp, a.Wid});
+}
+// A solid: its colour, its RGB value only in colour 10, its width where it has one (the
+// two-point solid and "se").
+template <class S>
+void Solid(Entity& e, const S& s) {
+  Common(e, s.att);
+  const bool width = e.kind == kEntSld2 || e.kind == kEntSldE;
+  e.ints.insert(e.ints.end(), {s.att.Col, s.att.Col == 10 ? s.Color : 0, width ? s.att.Wid : 0});
+}
+
+void Describe(Entity& e, const TJwwEntLine& l) {
+  LineLike(e, l.att);
+  e.ints.push_back(l.CrvNo);
+  e.geometry = {l.x1, l.y1, l.x2, l.y2};
+}
+void Describe(Entity& e, const TJwwEntCircle& c) {
+  LineLike(e, c.att);
+  e.geometry = {c.cx, c.cy, c.cr};
+}
+void Describe(Entity& e, const TJwwEntArc& a) {
+  LineLike(e, a.att);
+  e.geometry = {a.cx, a.cy, a.cr, a.sa, a.ea, a.he, a.ka};
+}
+void Describe(Entity& e, const TJwwEntText& t) {
+  Common(e, t.att);
+  e.ints.push_back(t.att.Col);
+  AddText(e, t);
+}
+void Describe(Entity& e, const TJwwEntPnt& p) {
+  Common(e, p.att);
+  e.ints.insert(e.ints.end(), {p.att.Col, p.att.Wid});
+  e.geometry = {p.px, p.py};
+}
+void Describe(Entity& e, const TJwwEntMark& m) {
+  Common(e, m.att);
+  e.ints.insert(e.ints.end(), {m.att.Col, m.att.Wid});
+  e.geometry = {m.px, m.py, m.ang};
+  e.other = {m.bai};
+  e.ints.push_back(m.cod);
+}
+void Describe(Entity& e, const TJwwEntDim& d) {
+  Common(e, d.att);
+  e.ints.insert(e.ints.end(), {d.lin.att.Col, d.lin.att.Ltp, d.lin.att.Wid, d.txt.att.Col});
+  e.geometry = {d.lin.x1, d.lin.y1, d.lin.x2, d.lin.y2};
+  AddText(e, d.txt);
+}
+void Describe(Entity& e, const TJwwEntBlk& b) {
+  e.geometry = {b.px, b.py};
+  e.text = b.nam;
+}
+void Describe(Entity& e, const TJwwEntSld2& s) {
+  Solid(e, s);
+  e.geometry = {s.x1, s.y1, s.x2, s.y2};
+}
+void Describe(Entity& e, const TJwwEntSld3& s) {
+  Solid(e, s);
+  e.geometry = {s.x1, s.y1, s.x2, s.y2, s.x3, s.y3};
+}
+void Describe(Entity& e, const TJwwEntSld4& s) {
+  Solid(e, s);
+  e.geometry = {s.x1, s.y1, s.x2, s.y2, s.x3, s.y3, s.x4, s.y4};
+}
+void Describe(Entity& e, const TJwwEntSldC& s) {
+  Solid(e, s);
+  AddCircular(e, s);
+  e.ints.push_back(s.fl);
+}
+void Describe(Entity& e, const TJwwEntSldD& s) {
+  Solid(e, s);
+  AddCircular(e, s);
+  e.geometry.push_back(s.ri);
+}
+
+}  // namespace
+
 std::vector<Entity> Entities(const TJGdata& g) {
   std::vector<Entity> out;
-  for (int i = 0; i < g.EntN; ++i) {
-    const TJwwEntNo ref = g.EntNo[static_cast<std::size_t>(i)];
-    const std::size_t no = static_cast<std::size_t>(ref.no);
+  ForEachEntity(g, [&out](const auto& rec, int yn) {
     Entity e;
-    e.kind = ref.yn;
-    // The attributes each kind sends: group, layer and "z" bits always, then per kind.
-    const auto common = [&e](const TJwwEntAttr& a) {
-      e.ints.insert(e.ints.end(), {a.LGrp, a.Lay, a.Attr});
-    };
-    const auto lineLike = [&](const TJwwEntAttr& a) {
-      common(a);
-      e.ints.insert(e.ints.end(), {a.Col, a.Ltp, a.Wid});
-    };
-    // A solid: its colour, its RGB value only in colour 10, its width where it has one.
-    const auto solid = [&](const TJwwEntAttr& a, int color, bool width) {
-      common(a);
-      e.ints.insert(e.ints.end(), {a.Col, a.Col == 10 ? color : 0, width ? a.Wid : 0});
-    };
-    switch (ref.yn) {
-      case kEntLine: {
-        const TJwwEntLine& l = g.EntLine[no];
-        lineLike(l.att);
-        e.ints.push_back(l.CrvNo);
-        e.geometry = {l.x1, l.y1, l.x2, l.y2};
-        break;
-      }
-      case kEntCircle: {
-        const TJwwEntCircle& c = g.EntCirc[no];
-        lineLike(c.att);
-        e.geometry = {c.cx, c.cy, c.cr};
-        break;
-      }
-      case kEntArc: {
-        const TJwwEntArc& a = g.EntArc[no];
-        lineLike(a.att);
-        e.geometry = {a.cx, a.cy, a.cr, a.sa, a.ea, a.he, a.ka};
-        break;
-      }
-      case kEntText: {
-        const TJwwEntText& t = g.EntText[no];
-        common(t.att);
-        e.ints.push_back(t.att.Col);
-        AddText(e, t);
-        break;
-      }
-      case kEntPnt:
-      case kEntMark: {
-        const bool mark = ref.yn == kEntMark;
-        const TJwwEntAttr& a = mark ? g.EntMark[no].att : g.EntPnt[no].att;
-        common(a);
-        e.ints.insert(e.ints.end(), {a.Col, a.Wid});
-        if (mark) {
-          const TJwwEntMark& m = g.EntMark[no];
-          e.geometry = {m.px, m.py, m.ang};
-          e.other = {m.bai};
-          e.ints.push_back(m.cod);
-        } else {
-          e.geometry = {g.EntPnt[no].px, g.EntPnt[no].py};
-        }
-        break;
-      }
-      case kEntDim: {
-        const TJwwEntDim& d = g.EntDim[no];
-        common(d.att);
-        e.ints.insert(e.ints.end(), {d.lin.att.Col, d.lin.att.Ltp, d.lin.att.Wid, d.txt.att.Col});
-        e.geometry = {d.lin.x1, d.lin.y1, d.lin.x2, d.lin.y2};
-        AddText(e, d.txt);
-        break;
-      }
-      case kEntBlk: {
-        const TJwwEntBlk& b = g.EntBlk[no];
-        e.geometry = {b.px, b.py};
-        e.text = b.nam;
-        break;
-      }
-      case kEntSld2: {
-        const TJwwEntSld2& s = g.EntSld2[no];
-        solid(s.att, s.Color, true);
-        e.geometry = {s.x1, s.y1, s.x2, s.y2};
-        break;
-      }
-      case kEntSld3: {
-        const TJwwEntSld3& s = g.EntSld3[no];
-        solid(s.att, s.Color, false);
-        e.geometry = {s.x1, s.y1, s.x2, s.y2, s.x3, s.y3};
-        break;
-      }
-      case kEntSld4: {
-        const TJwwEntSld4& s = g.EntSld4[no];
-        solid(s.att, s.Color, false);
-        e.geometry = {s.x1, s.y1, s.x2, s.y2, s.x3, s.y3, s.x4, s.y4};
-        break;
-      }
-      case kEntSldC:
-      case kEntSldE: {
-        const TJwwEntSldC& s = ref.yn == kEntSldC ? g.EntSldC[no] : g.EntSldE[no];
-        solid(s.att, s.Color, ref.yn == kEntSldE);
-        AddCircular(e, s);
-        e.ints.push_back(s.fl);
-        break;
-      }
-      case kEntSldO:
-      case kEntSldG: {
-        const TJwwEntSldD& s = ref.yn == kEntSldO ? g.EntSldO[no] : g.EntSldG[no];
-        solid(s.att, s.Color, false);
-        AddCircular(e, s);
-        e.geometry.push_back(s.ri);
-        break;
-      }
-      default:
-        break;
-    }
+    e.kind = yn;
+    Describe(e, rec);
     out.push_back(std::move(e));
-  }
+  });
   return out;
 }
 
@@ -311,9 +271,9 @@ bool SameModel(const JwwGaibu::TJGdata& a, const JwwGaibu::TJGdata& b) {
                       a.WidF == b.WidF && a.LGrpStat == b.LGrpStat && a.LGrpName == b.LGrpName &&
                       a.LayStat == b.LayStat && a.LayName == b.LayName;
   if (!header || !current || !tables || a.EntN != b.EntN) return false;
-  for (int kind = 1; kind <= 15; ++kind) {
-    if (test_support::CountOf(a, kind) != test_support::CountOf(b, kind)) return false;
-  }
+  bool sameCounts = true;
+  ForEachKind([&](auto kind) { sameCounts = sameCounts && a.*kind.kCount == b.*kind.kCount; });
+  if (!sameCounts) return false;
   if (!sameLine(a.EntSunLine, b.EntSunLine)) return false;
   const std::vector<Entity> ea = Entities(a);
   const std::vector<Entity> eb = Entities(b);

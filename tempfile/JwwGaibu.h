@@ -440,27 +440,14 @@ class TJGdata {
   int ColToRGB(int code);
 
   // ---- Writing back (JwwWriteBack.cpp) ----
-  void PutEntLine(int no, int a1, int a2, int a3, int a4, int a5);
-  void PutEntLineP(int no, int next, int& openCrv, int a1, int a2, int a3, int a4, int a5);
-  void PutEntCirc(int no, int a1, int a2, int a3, int a4, int a5);
-  void PutEntArc(int no, int a1, int a2, int a3, int a4, int a5);
-  void PutEntText(int no, int a1, int a2, int a6, int a7);
-  void PutEntPnt(int no, int a1, int a2, int a3, int a5);
-  void PutEntMark(int no, int a1, int a2, int a3, int a5);
-  void PutEntDim(int no, int a1, int a2, int a3, int a4, int a5, int a6, int a7);
-  void PutEntSld2(int no, int a1, int a2, int a3, int a5, int a8);
-  void PutEntSld3(int no, int a1, int a2, int a3, int a8);
-  void PutEntSld4(int no, int a1, int a2, int a3, int a8);
-  void PutEntSldC(int no, int a1, int a2, int a3, int a8);
-  void PutEntSldE(int no, int a1, int a2, int a3, int a5, int a8);
-  void PutEntSldO(int no, int a1, int a2, int a3, int a8);
-  void PutEntSldG(int no, int a1, int a2, int a3, int a8);
-  // The writer of the entry's kind; blocks and unknown kinds write nothing.
-  void PutEnt(TJwwEntNo e, int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8);
   // The number of index entries that may be walked: EntN, within the length of EntNo.
   int IndexCount() const;
 };
 
 }  // namespace JwwGaibu
+
+// The table of entity kinds and the visitor over the model (EntityKind, ForEachKind, VisitEntity,
+// ForEachEntity).
+#include "tempfile/EntityKinds.h"
 
 #endif  // TEMPFILE_JWWGAIBU_H

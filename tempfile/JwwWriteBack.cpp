@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "common/MyFunc.h"
+#include "tempfile/EntityKinds.h"
 #include "tempfile/JwwGaibu.h"
 
 namespace JwwGaibu {
@@ -44,13 +45,10 @@ constexpr int kEscapePollStride = 100;
 // S_EntAllp reads the Esc key once for every curve number, lines or not.
 constexpr int kExactPollLimit = 10000;
 
-// The record at position no of a kind's array, or nullptr when the position is not a valid one:
-// the arrays and counts are public, so a position is checked rather than trusted.
-template <class T>
-const T* RecordAt(const std::vector<T>& arr, int count, int no) {
-  if (no < 0 || no >= count || static_cast<std::size_t>(no) >= arr.size()) return nullptr;
-  return &arr[static_cast<std::size_t>(no)];
-}
+// The overrides of S_EntAll and S_EntAllp, as they were given.
+struct Overrides {
+  int a1, a2, a3, a4, a5, a6, a7, a8;
+};
 
 // Layer group and layer override only within 0 to 15.
 int GroupOrLayer(int given, int stored) {
@@ -68,10 +66,10 @@ void SendGroupAndLayer(TJGdata& g, const TJwwEntAttr& att, int a1, int a2) {
 }
 
 // Colour, line type and width of a line-like entity, as host codes.
-void SendColourTypeWidth(TJGdata& g, const TJwwEntAttr& att, int a3, int a4, int a5) {
-  g.S_Col(Given(a3, att.Col), 0);
-  g.S_Ltp(Given(a4, att.Ltp), 0);
-  g.S_Wid(Given(a5, att.Wid));
+void SendColourTypeWidth(TJGdata& g, const TJwwEntAttr& att, const Overrides& o) {
+  g.S_Col(Given(o.a3, att.Col), 0);
+  g.S_Ltp(Given(o.a4, att.Ltp), 0);
+  g.S_Wid(Given(o.a5, att.Wid));
 }
 
 // A solid's colour: its own RGB value when it was drawn in colour 10, a plain colour otherwise;
@@ -114,6 +112,136 @@ void SendEntity(TJGdata& g, int attr, Command&& command) {
   if (g.t_MemN == afterAttr) g.t_MemN = mark;
 }
 
+// ---- What differs between the kinds: the attribute commands and the entity command ----
+
+void SendAttributes(TJGdata& g, const TJwwEntLine& e, int, const Overrides& o) {
+  SendColourTypeWidth(g, e.att, o);
+}
+void SendAttributes(TJGdata& g, const TJwwEntCircle& e, int, const Overrides& o) {
+  SendColourTypeWidth(g, e.att, o);
+}
+void SendAttributes(TJGdata& g, const TJwwEntArc& e, int, const Overrides& o) {
+  SendColourTypeWidth(g, e.att, o);
+}
+void SendAttributes(TJGdata& g, const TJwwEntText& e, int, const Overrides& o) {
+  SendTextAttributes(g, e, o.a6, o.a7);
+}
+// Points and marks: the point colour and the width.
+template <class PointLike>
+void SendPointAttributes(TJGdata& g, const PointLike& e, const Overrides& o) {
+  g.S_PCol(Given(o.a3, e.att.Col), 0);
+  g.S_Wid(Given(o.a5, e.att.Wid));
+}
+void SendAttributes(TJGdata& g, const TJwwEntPnt& e, int, const Overrides& o) {
+  SendPointAttributes(g, e, o);
+}
+void SendAttributes(TJGdata& g, const TJwwEntMark& e, int, const Overrides& o) {
+  SendPointAttributes(g, e, o);
+}
+// A dimension: colour, type and width of its line, then the text attributes of its text.
+void SendAttributes(TJGdata& g, const TJwwEntDim& e, int, const Overrides& o) {
+  SendColourTypeWidth(g, e.lin.att, o);
+  SendTextAttributes(g, e.txt, o.a6, o.a7);
+}
+// Solids: the solid colour; the two-point solid and "se" the width too.
+template <class Solid>
+void SendAttributes(TJGdata& g, const Solid& e, int yn, const Overrides& o) {
+  SendSolidColour(g, e.att, e.Color, o.a3, o.a8);
+  if (yn == kEntSld2 || yn == kEntSldE) g.S_Wid(Given(o.a5, e.att.Wid));
+}
+
+void Draw(TJGdata& g, const TJwwEntLine& e, int) {
+  g.S_Line(e.x1, e.y1, e.x2, e.y2);
+}
+void Draw(TJGdata& g, const TJwwEntCircle& e, int) {
+  g.S_Circle(e.cx, e.cy, e.cr);
+}
+void Draw(TJGdata& g, const TJwwEntArc& e, int) {
+  g.S_Arc(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka);
+}
+void Draw(TJGdata& g, const TJwwEntText& e, int) {
+  g.S_Text(e.no, e.x1, e.y1, e.x2, e.y2, e.st);
+}
+void Draw(TJGdata& g, const TJwwEntPnt& e, int) {
+  g.S_Ten(e.px, e.py);
+}
+void Draw(TJGdata& g, const TJwwEntMark& e, int) {
+  g.S_Mark(e.px, e.py, e.bai, e.ang, e.cod);
+}
+void Draw(TJGdata& g, const TJwwEntDim& e, int) {
+  g.S_Dim(e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2, e.txt.x1, e.txt.y1, e.txt.x2, e.txt.y2, e.txt.st);
+}
+void Draw(TJGdata& g, const TJwwEntSld2& e, int) {
+  g.S_Solid2(e.x1, e.y1, e.x2, e.y2);
+}
+void Draw(TJGdata& g, const TJwwEntSld3& e, int) {
+  g.S_Solid3(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3);
+}
+void Draw(TJGdata& g, const TJwwEntSld4& e, int) {
+  g.S_Solid4(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4);
+}
+// "sc" and "se" share their record, as do "so" and "sg".
+void Draw(TJGdata& g, const TJwwEntSldC& e, int yn) {
+  if (yn == kEntSldC) {
+    g.S_SolidC(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
+  } else {
+    g.S_SolidD(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
+  }
+}
+void Draw(TJGdata& g, const TJwwEntSldD& e, int yn) {
+  if (yn == kEntSldO) {
+    g.S_SolidO(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
+  } else {
+    g.S_SolidG(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
+  }
+}
+
+// ---- The writer of every kind ----
+
+// Group and layer of the entity, the attribute commands of its kind, its "z" lines and command.
+template <class Record>
+void Put(TJGdata& g, const Record& e, int yn, const Overrides& o) {
+  SendGroupAndLayer(g, e.att, o.a1, o.a2);
+  SendAttributes(g, e, yn, o);
+  SendEntity(g, e.att.Attr, [&] { Draw(g, e, yn); });
+}
+// Blocks are passed over.
+void Put(TJGdata&, const TJwwEntBlk&, int, const Overrides&) {}
+
+// The writer of the entry's kind; invalid entries write nothing.
+void PutEnt(TJGdata& g, TJwwEntNo e, const Overrides& o) {
+  VisitEntity(g, e, [&](const auto& rec, int yn) { Put(g, rec, yn, o); });
+}
+
+// A line of S_EntAllp, at index position no: a polyline member opens the bracket of its curve
+// unless it is open; the bracket stays open only when the entry at next (-1: none) is a line of
+// the open curve.
+void PutPolylineLine(TJGdata& g, int no, int next, int& openCrv, const Overrides& o) {
+  const TJwwEntLine* e = RecordAt<kEntLine>(g, no);
+  if (e == nullptr) return;
+  SendGroupAndLayer(g, e->att, o.a1, o.a2);
+  SendColourTypeWidth(g, e->att, o);
+  if (e->CrvNo >= 1 && e->CrvNo != openCrv) {
+    g.S_PLineStart();
+    openCrv = e->CrvNo;
+  }
+  SendEntity(g, e->att.Attr, [&] { Draw(g, *e, kEntLine); });
+
+  bool goesOn = false;
+  if (openCrv >= 1 && next >= 0 && next < g.EntN &&
+      static_cast<std::size_t>(next) < g.EntNo.size()) {
+    const TJwwEntNo& following = g.EntNo[static_cast<std::size_t>(next)];
+    if (following.yn == kEntLine) {
+      const TJwwEntLine* f = RecordAt<kEntLine>(g, following.no);
+      goesOn = f != nullptr && f->CrvNo == openCrv;
+    }
+  }
+  if (!goesOn) {
+    if (openCrv >= 1) g.S_PLineEnd();
+    openCrv = 0;
+  }
+}
+
 // One member of a polyline: its curve number and its index position.
 struct CurveMember {
   int crv;
@@ -122,210 +250,6 @@ struct CurveMember {
 };
 
 }  // namespace
-
-// ---- The writers, one per kind ----
-
-void TJGdata::PutEntLine(int no, int a1, int a2, int a3, int a4, int a5) {
-  const TJwwEntLine* e = RecordAt(EntLine, EntLineN, no);
-  if (e == nullptr) return;
-  SendGroupAndLayer(*this, e->att, a1, a2);
-  SendColourTypeWidth(*this, e->att, a3, a4, a5);
-  SendEntity(*this, e->att.Attr, [&] { S_Line(e->x1, e->y1, e->x2, e->y2); });
-}
-
-void TJGdata::PutEntLineP(int no, int next, int& openCrv, int a1, int a2, int a3, int a4, int a5) {
-  const TJwwEntLine* e = RecordAt(EntLine, EntLineN, no);
-  if (e == nullptr) return;
-  SendGroupAndLayer(*this, e->att, a1, a2);
-  SendColourTypeWidth(*this, e->att, a3, a4, a5);
-  if (e->CrvNo >= 1 && e->CrvNo != openCrv) {
-    S_PLineStart();
-    openCrv = e->CrvNo;
-  }
-  SendEntity(*this, e->att.Attr, [&] { S_Line(e->x1, e->y1, e->x2, e->y2); });
-
-  // The bracket stays open only when the following entry is a line of the open curve.
-  bool goesOn = false;
-  if (openCrv >= 1 && next >= 0 && next < EntN && static_cast<std::size_t>(next) < EntNo.size()) {
-    const TJwwEntNo& following = EntNo[static_cast<std::size_t>(next)];
-    if (following.yn == kEntLine) {
-      const TJwwEntLine* f = RecordAt(EntLine, EntLineN, following.no);
-      goesOn = f != nullptr && f->CrvNo == openCrv;
-    }
-  }
-  if (!goesOn) {
-    if (openCrv >= 1) S_PLineEnd();
-    openCrv = 0;
-  }
-}
-
-void TJGdata::PutEntCirc(int no, int a1, int a2, int a3, int a4, int a5) {
-  const TJwwEntCircle* e = RecordAt(EntCirc, EntCircN, no);
-  if (e == nullptr) return;
-  SendGroupAndLayer(*this, e->att, a1, a2);
-  SendColourTypeWidth(*this, e->att, a3, a4, a5);
-  SendEntity(*this, e->att.Attr, [&] { S_Circle(e->cx, e->cy, e->cr); });
-}
-
-void TJGdata::PutEntArc(int no, int a1, int a2, int a3, int a4, int a5) {
-  const TJwwEntArc* e = RecordAt(EntArc, EntArcN, no);
-  if (e == nullptr) return;
-  SendGroupAndLayer(*this, e->att, a1, a2);
-  SendColourTypeWidth(*this, e->att, a3, a4, a5);
-  SendEntity(*this, e->att.Attr, [&] { S_Arc(e->cx, e->cy, e->cr, e->sa, e->ea, e->he, e->ka); });
-}
-
-void TJGdata::PutEntText(int no, int a1, int a2, int a6, int a7) {
-  const TJwwEntText* e = RecordAt(EntText, EntTextN, no);
-  if (e == nullptr) return;
-  SendGroupAndLayer(*this, e->att, a1, a2);
-  SendTextAttributes(*this, *e, a6, a7);
-  SendEntity(*this, e->att.Attr, [&] { S_Text(e->no, e->x1, e->y1, e->x2, e->y2, e->st); });
-}
-
-void TJGdata::PutEntPnt(int no, int a1, int a2, int a3, int a5) {
-  const TJwwEntPnt* e = RecordAt(EntPnt, EntPntN, no);
-  if (e == nullptr) return;
-  SendGroupAndLayer(*this, e->att, a1, a2);
-  S_PCol(Given(a3, e->att.Col), 0);
-  S_Wid(Given(a5, e->att.Wid));
-  SendEntity(*this, e->att.Attr, [&] { S_Ten(e->px, e->py); });
-}
-
-void TJGdata::PutEntMark(int no, int a1, int a2, int a3, int a5) {
-  const TJwwEntMark* e = RecordAt(EntMark, EntMarkN, no);
-  if (e == nullptr) return;
-  SendGroupAndLayer(*this, e->att, a1, a2);
-  S_PCol(Given(a3, e->att.Col), 0);
-  S_Wid(Given(a5, e->att.Wid));
-  SendEntity(*this, e->att.Attr, [&] { S_Mark(e->px, e->py, e->bai, e->ang, e->cod); });
-}
-
-void TJGdata::PutEntDim(int no, int a1, int a2, int a3, int a4, int a5, int a6, int a7) {
-  const TJwwEntDim* e = RecordAt(EntDim, EntDimN, no);
-  if (e == nullptr) return;
-  // Group and layer of the dimension itself; colour, type and width of its line; the text
-  // attributes of its text; the "z" lines of the dimension.
-  SendGroupAndLayer(*this, e->att, a1, a2);
-  SendColourTypeWidth(*this, e->lin.att, a3, a4, a5);
-  SendTextAttributes(*this, e->txt, a6, a7);
-  SendEntity(*this, e->att.Attr, [&] {
-    S_Dim(e->lin.x1, e->lin.y1, e->lin.x2, e->lin.y2, e->txt.x1, e->txt.y1, e->txt.x2, e->txt.y2,
-          e->txt.st);
-  });
-}
-
-void TJGdata::PutEntSld2(int no, int a1, int a2, int a3, int a5, int a8) {
-  const TJwwEntSld2* e = RecordAt(EntSld2, EntSld2N, no);
-  if (e == nullptr) return;
-  SendGroupAndLayer(*this, e->att, a1, a2);
-  SendSolidColour(*this, e->att, e->Color, a3, a8);
-  S_Wid(Given(a5, e->att.Wid));
-  SendEntity(*this, e->att.Attr, [&] { S_Solid2(e->x1, e->y1, e->x2, e->y2); });
-}
-
-void TJGdata::PutEntSld3(int no, int a1, int a2, int a3, int a8) {
-  const TJwwEntSld3* e = RecordAt(EntSld3, EntSld3N, no);
-  if (e == nullptr) return;
-  SendGroupAndLayer(*this, e->att, a1, a2);
-  SendSolidColour(*this, e->att, e->Color, a3, a8);
-  SendEntity(*this, e->att.Attr, [&] { S_Solid3(e->x1, e->y1, e->x2, e->y2, e->x3, e->y3); });
-}
-
-void TJGdata::PutEntSld4(int no, int a1, int a2, int a3, int a8) {
-  const TJwwEntSld4* e = RecordAt(EntSld4, EntSld4N, no);
-  if (e == nullptr) return;
-  SendGroupAndLayer(*this, e->att, a1, a2);
-  SendSolidColour(*this, e->att, e->Color, a3, a8);
-  SendEntity(*this, e->att.Attr,
-             [&] { S_Solid4(e->x1, e->y1, e->x2, e->y2, e->x3, e->y3, e->x4, e->y4); });
-}
-
-void TJGdata::PutEntSldC(int no, int a1, int a2, int a3, int a8) {
-  const TJwwEntSldC* e = RecordAt(EntSldC, EntSldCN, no);
-  if (e == nullptr) return;
-  SendGroupAndLayer(*this, e->att, a1, a2);
-  SendSolidColour(*this, e->att, e->Color, a3, a8);
-  SendEntity(*this, e->att.Attr,
-             [&] { S_SolidC(e->cx, e->cy, e->cr, e->he, e->ka, e->sa, e->da, e->fl); });
-}
-
-void TJGdata::PutEntSldE(int no, int a1, int a2, int a3, int a5, int a8) {
-  const TJwwEntSldC* e = RecordAt(EntSldE, EntSldEN, no);
-  if (e == nullptr) return;
-  SendGroupAndLayer(*this, e->att, a1, a2);
-  SendSolidColour(*this, e->att, e->Color, a3, a8);
-  S_Wid(Given(a5, e->att.Wid));
-  SendEntity(*this, e->att.Attr,
-             [&] { S_SolidD(e->cx, e->cy, e->cr, e->he, e->ka, e->sa, e->da, e->fl); });
-}
-
-void TJGdata::PutEntSldO(int no, int a1, int a2, int a3, int a8) {
-  const TJwwEntSldD* e = RecordAt(EntSldO, EntSldON, no);
-  if (e == nullptr) return;
-  SendGroupAndLayer(*this, e->att, a1, a2);
-  SendSolidColour(*this, e->att, e->Color, a3, a8);
-  SendEntity(*this, e->att.Attr,
-             [&] { S_SolidO(e->cx, e->cy, e->cr, e->he, e->ka, e->sa, e->da, e->ri); });
-}
-
-void TJGdata::PutEntSldG(int no, int a1, int a2, int a3, int a8) {
-  const TJwwEntSldD* e = RecordAt(EntSldG, EntSldGN, no);
-  if (e == nullptr) return;
-  SendGroupAndLayer(*this, e->att, a1, a2);
-  SendSolidColour(*this, e->att, e->Color, a3, a8);
-  SendEntity(*this, e->att.Attr,
-             [&] { S_SolidG(e->cx, e->cy, e->cr, e->he, e->ka, e->sa, e->da, e->ri); });
-}
-
-void TJGdata::PutEnt(TJwwEntNo e, int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {
-  switch (e.yn) {
-    case kEntLine:
-      PutEntLine(e.no, a1, a2, a3, a4, a5);
-      break;
-    case kEntCircle:
-      PutEntCirc(e.no, a1, a2, a3, a4, a5);
-      break;
-    case kEntArc:
-      PutEntArc(e.no, a1, a2, a3, a4, a5);
-      break;
-    case kEntText:
-      PutEntText(e.no, a1, a2, a6, a7);
-      break;
-    case kEntPnt:
-      PutEntPnt(e.no, a1, a2, a3, a5);
-      break;
-    case kEntMark:
-      PutEntMark(e.no, a1, a2, a3, a5);
-      break;
-    case kEntDim:
-      PutEntDim(e.no, a1, a2, a3, a4, a5, a6, a7);
-      break;
-    case kEntSld2:
-      PutEntSld2(e.no, a1, a2, a3, a5, a8);
-      break;
-    case kEntSld3:
-      PutEntSld3(e.no, a1, a2, a3, a8);
-      break;
-    case kEntSld4:
-      PutEntSld4(e.no, a1, a2, a3, a8);
-      break;
-    case kEntSldC:
-      PutEntSldC(e.no, a1, a2, a3, a8);
-      break;
-    case kEntSldE:
-      PutEntSldE(e.no, a1, a2, a3, a5, a8);
-      break;
-    case kEntSldO:
-      PutEntSldO(e.no, a1, a2, a3, a8);
-      break;
-    case kEntSldG:
-      PutEntSldG(e.no, a1, a2, a3, a8);
-      break;
-    default:
-      break;  // blocks (kind 8) and unknown kinds are passed over
-  }
-}
 
 int TJGdata::IndexCount() const {
   if (EntN <= 0) return 0;
@@ -336,6 +260,7 @@ int TJGdata::IndexCount() const {
 // ---- The two public operations ----
 
 void TJGdata::S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {
+  const Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
   if (Zusun) SendMem(u"bz");
   const int n = IndexCount();
   for (int i = 0; i < n; ++i) {
@@ -343,13 +268,14 @@ void TJGdata::S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, i
       StopJwwGaibu();
       break;
     }
-    PutEnt(EntNo[static_cast<std::size_t>(i)], a1, a2, a3, a4, a5, a6, a7, a8);
+    PutEnt(*this, EntNo[static_cast<std::size_t>(i)], o);
   }
   S_LGrp(CurLGrp);
   S_Lay(CurLay);
 }
 
 void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {
+  const Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
   if (Zusun) SendMem(u"bz");
   int openCrv = 0;
   int highest = 0;
@@ -367,10 +293,10 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
     }
     const TJwwEntNo e = EntNo[static_cast<std::size_t>(i)];
     if (e.yn != kEntLine) {
-      PutEnt(e, a1, a2, a3, a4, a5, a6, a7, a8);
+      PutEnt(*this, e, o);
       continue;
     }
-    const TJwwEntLine* line = RecordAt(EntLine, EntLineN, e.no);
+    const TJwwEntLine* line = RecordAt<kEntLine>(*this, e.no);
     if (line == nullptr) continue;
     if (line->CrvNo >= 1) {
       try {
@@ -380,8 +306,8 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
         // Out of memory, as when the output buffer cannot grow: this member is not written.
       }
     } else {
-      // No bracket is open here, so this writes exactly what PutEntLine writes.
-      PutEntLineP(e.no, i + 1, openCrv, a1, a2, a3, a4, a5);
+      // No bracket is open here, so this writes exactly what S_EntAll writes for the line.
+      PutPolylineLine(*this, e.no, i + 1, openCrv, o);
     }
   }
 
@@ -417,8 +343,8 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
       openCrv = 0;
       for (std::size_t m = k; m < end; ++m) {
         const int next = m + 1 < end ? members[m + 1].pos : -1;
-        PutEntLineP(EntNo[static_cast<std::size_t>(members[m].pos)].no, next, openCrv, a1, a2, a3,
-                    a4, a5);
+        PutPolylineLine(*this, EntNo[static_cast<std::size_t>(members[m].pos)].no, next, openCrv,
+                        o);
       }
       polledUpTo = crv;
       k = end;
