@@ -21,6 +21,7 @@ namespace JwwGaibu {
 namespace detail {
 struct LineForm;
 struct LineTokens;
+class LineReader;
 }  // namespace detail
 
 // One indicated point; IPoints holds 100, addressed by the host's point number 1 to 99.
@@ -362,6 +363,7 @@ class TJGdata {
 
  private:
   friend struct TJGdataTestAccess;  // unit tests read the working state
+  friend class detail::LineReader;  // the handlers of the line forms move the reading state
 
   // ---- Working state: force flags, then the attributes ----
   bool w_FlgLGrp = true;
@@ -401,12 +403,10 @@ class TJGdata {
   void ReserveAhead(std::size_t total, std::size_t left);
   // A line that is not four plain numbers: through the tokenizer and the table of forms.
   void ParseTokenizedLine(std::u16string_view line);
-  // A tokenized line of the given form.
-  void ParseTokens(const detail::LineTokens& tokens, const detail::LineForm& form);
+  // Where every line meets its form: the form's handler takes the line's tokens.
+  void ReadLine(const detail::LineTokens& tokens, const detail::LineForm& form);
   // Reads the lines of pieces in order, workers threads preparing the pieces ahead.
   void LoadPieces(const platform::TextPieces& pieces, unsigned workers);
-  // Row 42: a line entity, or the line of the dimension being read.
-  void FourNumberLine(double x1, double y1, double x2, double y2);
 
   // ---- Shared by reading and adding (JwwModel.cpp) ----
   // Appends (yn, no) to the entity index, growing it in blocks of 1000.

@@ -18,10 +18,11 @@ constexpr bool FirstAndLastAreSpecial() {
 }
 static_assert(FirstAndLastAreSpecial());
 
-constexpr bool RowsInOrderWithAsciiKeys() {
+constexpr bool RowsInOrderWithHandlersAndAsciiKeys() {
   for (std::size_t i = 0; i < kLineForms.size(); ++i) {
     const LineForm& f = kLineForms[i];
     if (i > 0 && f.row < kLineForms[i - 1].row) return false;
+    if (f.read == nullptr) return false;
     if (f.test == KeyTest::Is || f.test == KeyTest::BeginsWith) {
       if (f.key.empty()) return false;
       for (const char16_t c : f.key) {
@@ -31,7 +32,7 @@ constexpr bool RowsInOrderWithAsciiKeys() {
   }
   return true;
 }
-static_assert(RowsInOrderWithAsciiKeys());
+static_assert(RowsInOrderWithHandlersAndAsciiKeys());
 
 constexpr std::size_t kBucketCapacity = 16;
 
