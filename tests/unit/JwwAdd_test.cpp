@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/MyFunc.h"
@@ -25,121 +26,68 @@ using Access = TJGdataTestAccess;
 
 using test_support::CountOf;
 
-std::size_t LengthOf(const TJGdata& g, int kind) {
-  switch (kind) {
-    case kEntLine:
-      return g.EntLine.size();
-    case kEntCircle:
-      return g.EntCirc.size();
-    case kEntArc:
-      return g.EntArc.size();
-    case kEntText:
-      return g.EntText.size();
-    case kEntPnt:
-      return g.EntPnt.size();
-    case kEntMark:
-      return g.EntMark.size();
-    case kEntDim:
-      return g.EntDim.size();
-    case kEntBlk:
-      return g.EntBlk.size();
-    case kEntSld2:
-      return g.EntSld2.size();
-    case kEntSld3:
-      return g.EntSld3.size();
-    case kEntSld4:
-      return g.EntSld4.size();
-    case kEntSldC:
-      return g.EntSldC.size();
-    case kEntSldE:
-      return g.EntSldE.size();
-    case kEntSldO:
-      return g.EntSldO.size();
-    case kEntSldG:
-      return g.EntSldG.size();
-    default:
-      return 0;
-  }
-}
-
 // Everything an add may change, as one printable list.
 std::vector<long long> Shape(const TJGdata& g) {
   std::vector<long long> s{g.EntN, static_cast<long long>(g.EntNo.size())};
-  for (int k = kEntLine; k <= kEntSldG; ++k) {
-    s.push_back(CountOf(g, k));
-    s.push_back(static_cast<long long>(LengthOf(g, k)));
-  }
+  ForEachKind([&](auto kind) {
+    s.push_back(g.*kind.kCount);
+    s.push_back(static_cast<long long>((g.*kind.kArray).size()));
+  });
   return s;
 }
 
 // ---- Field-by-field comparison of records ----
 
+// The fields of each record but its attributes, for comparison; a dimension is compared part by
+// part.
+auto Fields(const TJwwEntAttr& a) {
+  return std::tie(a.IPNo, a.LGrp, a.Lay, a.Col, a.Ltp, a.Wid, a.Attr);
+}
+auto Fields(const TJwwEntLine& e) {
+  return std::tie(e.CrvNo, e.x1, e.y1, e.x2, e.y2);
+}
+auto Fields(const TJwwEntCircle& e) {
+  return std::tie(e.cx, e.cy, e.cr);
+}
+auto Fields(const TJwwEntArc& e) {
+  return std::tie(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka);
+}
+auto Fields(const TJwwEntText& e) {
+  return std::tie(e.no, e.cc, e.cn, e.mw, e.mh, e.md, e.x1, e.y1, e.x2, e.y2, e.fo, e.st);
+}
+auto Fields(const TJwwEntPnt& e) {
+  return std::tie(e.px, e.py);
+}
+auto Fields(const TJwwEntMark& e) {
+  return std::tie(e.px, e.py, e.bai, e.ang, e.cod);
+}
+auto Fields(const TJwwEntBlk& e) {
+  return std::tie(e.px, e.py, e.nam);
+}
+auto Fields(const TJwwEntSld2& e) {
+  return std::tie(e.Color, e.x1, e.y1, e.x2, e.y2);
+}
+auto Fields(const TJwwEntSld3& e) {
+  return std::tie(e.Color, e.x1, e.y1, e.x2, e.y2, e.x3, e.y3);
+}
+auto Fields(const TJwwEntSld4& e) {
+  return std::tie(e.Color, e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4);
+}
+auto Fields(const TJwwEntSldC& e) {
+  return std::tie(e.Color, e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
+}
+auto Fields(const TJwwEntSldD& e) {
+  return std::tie(e.Color, e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
+}
+
 void ExpectSameAttr(const TJwwEntAttr& a, const TJwwEntAttr& b) {
-  EXPECT_EQ(a.IPNo, b.IPNo);
-  EXPECT_EQ(a.LGrp, b.LGrp);
-  EXPECT_EQ(a.Lay, b.Lay);
-  EXPECT_EQ(a.Col, b.Col);
-  EXPECT_EQ(a.Ltp, b.Ltp);
-  EXPECT_EQ(a.Wid, b.Wid);
-  EXPECT_EQ(a.Attr, b.Attr);
+  EXPECT_EQ(Fields(a), Fields(b));
 }
 
-void ExpectSame(const TJwwEntLine& a, const TJwwEntLine& b) {
+template <class Record>
+void ExpectSame(const Record& a, const Record& b) {
   ExpectSameAttr(a.att, b.att);
-  EXPECT_EQ(a.CrvNo, b.CrvNo);
-  EXPECT_EQ(a.x1, b.x1);
-  EXPECT_EQ(a.y1, b.y1);
-  EXPECT_EQ(a.x2, b.x2);
-  EXPECT_EQ(a.y2, b.y2);
-}
-
-void ExpectSame(const TJwwEntCircle& a, const TJwwEntCircle& b) {
-  ExpectSameAttr(a.att, b.att);
-  EXPECT_EQ(a.cx, b.cx);
-  EXPECT_EQ(a.cy, b.cy);
-  EXPECT_EQ(a.cr, b.cr);
-}
-
-void ExpectSame(const TJwwEntArc& a, const TJwwEntArc& b) {
-  ExpectSameAttr(a.att, b.att);
-  EXPECT_EQ(a.cx, b.cx);
-  EXPECT_EQ(a.cy, b.cy);
-  EXPECT_EQ(a.cr, b.cr);
-  EXPECT_EQ(a.sa, b.sa);
-  EXPECT_EQ(a.ea, b.ea);
-  EXPECT_EQ(a.he, b.he);
-  EXPECT_EQ(a.ka, b.ka);
-}
-
-void ExpectSame(const TJwwEntText& a, const TJwwEntText& b) {
-  ExpectSameAttr(a.att, b.att);
-  EXPECT_EQ(a.no, b.no);
-  EXPECT_EQ(a.cc, b.cc);
-  EXPECT_EQ(a.cn, b.cn);
-  EXPECT_EQ(a.mw, b.mw);
-  EXPECT_EQ(a.mh, b.mh);
-  EXPECT_EQ(a.md, b.md);
-  EXPECT_EQ(a.x1, b.x1);
-  EXPECT_EQ(a.y1, b.y1);
-  EXPECT_EQ(a.x2, b.x2);
-  EXPECT_EQ(a.y2, b.y2);
-  EXPECT_EQ(a.fo, b.fo);
-  EXPECT_EQ(a.st, b.st);
-}
-
-void ExpectSame(const TJwwEntPnt& a, const TJwwEntPnt& b) {
-  ExpectSameAttr(a.att, b.att);
-  EXPECT_EQ(a.px, b.px);
-  EXPECT_EQ(a.py, b.py);
-}
-
-void ExpectSame(const TJwwEntMark& a, const TJwwEntMark& b) {
-  ExpectSameAttr(a.att, b.att);
-  EXPECT_EQ(a.px, b.px);
-  EXPECT_EQ(a.py, b.py);
-  EXPECT_EQ(a.bai, b.bai);
-  EXPECT_EQ(a.ang, b.ang);
-  EXPECT_EQ(a.cod, b.cod);
+  EXPECT_EQ(Fields(a), Fields(b));
 }
 
 void ExpectSame(const TJwwEntDim& a, const TJwwEntDim& b) {
@@ -154,87 +102,21 @@ void ExpectSame(const TJwwEntDim& a, const TJwwEntDim& b) {
   }
 }
 
-void ExpectSame(const TJwwEntSld2& a, const TJwwEntSld2& b) {
-  ExpectSameAttr(a.att, b.att);
-  EXPECT_EQ(a.Color, b.Color);
-  EXPECT_EQ(a.x1, b.x1);
-  EXPECT_EQ(a.y1, b.y1);
-  EXPECT_EQ(a.x2, b.x2);
-  EXPECT_EQ(a.y2, b.y2);
-}
-
-void ExpectSame(const TJwwEntSld3& a, const TJwwEntSld3& b) {
-  ExpectSameAttr(a.att, b.att);
-  EXPECT_EQ(a.Color, b.Color);
-  EXPECT_EQ(a.x1, b.x1);
-  EXPECT_EQ(a.y1, b.y1);
-  EXPECT_EQ(a.x2, b.x2);
-  EXPECT_EQ(a.y2, b.y2);
-  EXPECT_EQ(a.x3, b.x3);
-  EXPECT_EQ(a.y3, b.y3);
-}
-
-void ExpectSame(const TJwwEntSld4& a, const TJwwEntSld4& b) {
-  ExpectSameAttr(a.att, b.att);
-  EXPECT_EQ(a.Color, b.Color);
-  EXPECT_EQ(a.x1, b.x1);
-  EXPECT_EQ(a.y1, b.y1);
-  EXPECT_EQ(a.x2, b.x2);
-  EXPECT_EQ(a.y2, b.y2);
-  EXPECT_EQ(a.x3, b.x3);
-  EXPECT_EQ(a.y3, b.y3);
-  EXPECT_EQ(a.x4, b.x4);
-  EXPECT_EQ(a.y4, b.y4);
-}
-
-void ExpectSame(const TJwwEntSldC& a, const TJwwEntSldC& b) {
-  ExpectSameAttr(a.att, b.att);
-  EXPECT_EQ(a.Color, b.Color);
-  EXPECT_EQ(a.cx, b.cx);
-  EXPECT_EQ(a.cy, b.cy);
-  EXPECT_EQ(a.cr, b.cr);
-  EXPECT_EQ(a.he, b.he);
-  EXPECT_EQ(a.ka, b.ka);
-  EXPECT_EQ(a.sa, b.sa);
-  EXPECT_EQ(a.da, b.da);
-  EXPECT_EQ(a.fl, b.fl);
-}
-
-void ExpectSame(const TJwwEntSldD& a, const TJwwEntSldD& b) {
-  ExpectSameAttr(a.att, b.att);
-  EXPECT_EQ(a.Color, b.Color);
-  EXPECT_EQ(a.cx, b.cx);
-  EXPECT_EQ(a.cy, b.cy);
-  EXPECT_EQ(a.cr, b.cr);
-  EXPECT_EQ(a.he, b.he);
-  EXPECT_EQ(a.ka, b.ka);
-  EXPECT_EQ(a.sa, b.sa);
-  EXPECT_EQ(a.da, b.da);
-  EXPECT_EQ(a.ri, b.ri);
-}
-
-// Compares the first count records of two arrays of one kind.
-template <class T>
-void ExpectSameRecords(const char* kind, const std::vector<T>& a, int na, const std::vector<T>& b,
-                       int nb) {
-  SCOPED_TRACE(kind);
-  ASSERT_EQ(na, nb);
+// Compares the first count records of kind Kind of two models.
+template <class Kind>
+void ExpectSameRecords(Kind, const TJGdata& a, const TJGdata& b) {
+  SCOPED_TRACE("kind " + std::to_string(Kind::kNumber));
+  const int na = a.*Kind::kCount;
+  ASSERT_EQ(na, b.*Kind::kCount);
   for (int i = 0; i < na; ++i) {
     SCOPED_TRACE("record " + std::to_string(i));
-    ExpectSame(a[static_cast<std::size_t>(i)], b[static_cast<std::size_t>(i)]);
+    ExpectSame((a.*Kind::kArray)[static_cast<std::size_t>(i)],
+               (b.*Kind::kArray)[static_cast<std::size_t>(i)]);
   }
 }
 
 TJwwEntAttr Attr(int ipno, int lgrp, int lay, int col, int ltp, int wid, int attr) {
-  TJwwEntAttr a;
-  a.IPNo = ipno;
-  a.LGrp = lgrp;
-  a.Lay = lay;
-  a.Col = col;
-  a.Ltp = ltp;
-  a.Wid = wid;
-  a.Attr = attr;
-  return a;
+  return {.IPNo = ipno, .LGrp = lgrp, .Lay = lay, .Col = col, .Ltp = ltp, .Wid = wid, .Attr = attr};
 }
 
 // =====================================================================================
@@ -743,35 +625,16 @@ TEST_F(JwwAddFields, LineTakesItsPointsAndNoCurveNumber) {
   Access::w_CrvNo(g) = 4;
   Access::w_CrvFl(g) = true;
   g.A_Line(1.5, -2, 3, 4.25);
-  TJwwEntLine want;
-  want.att = Stamp(5);
-  want.x1 = 1.5;
-  want.y1 = -2;
-  want.x2 = 3;
-  want.y2 = 4.25;
-  ExpectSame(g.EntLine[0], want);
+  ExpectSame(g.EntLine[0], {.att = Stamp(5), .x1 = 1.5, .y1 = -2, .x2 = 3, .y2 = 4.25});
 }
 
 TEST_F(JwwAddFields, CircleAndArc) {
   g.A_Circle(1, 2, 3);
-  TJwwEntCircle circle;
-  circle.att = Stamp(5);
-  circle.cx = 1;
-  circle.cy = 2;
-  circle.cr = 3;
-  ExpectSame(g.EntCirc[0], circle);
+  ExpectSame(g.EntCirc[0], {.att = Stamp(5), .cx = 1, .cy = 2, .cr = 3});
 
   g.A_Arc(1, 2, 3, 10, 80, 0.5, 30);
-  TJwwEntArc arc;
-  arc.att = Stamp(5);
-  arc.cx = 1;
-  arc.cy = 2;
-  arc.cr = 3;
-  arc.sa = 10;
-  arc.ea = 80;
-  arc.he = 0.5;
-  arc.ka = 30;
-  ExpectSame(g.EntArc[0], arc);
+  ExpectSame(g.EntArc[0],
+             {.att = Stamp(5), .cx = 1, .cy = 2, .cr = 3, .sa = 10, .ea = 80, .he = 0.5, .ka = 30});
 }
 
 TEST_F(JwwAddFields, ArcFlatteningThatCountsAsZeroBecomesOne) {
@@ -788,21 +651,10 @@ TEST_F(JwwAddFields, ArcFlatteningThatCountsAsZeroBecomesOne) {
 
 TEST_F(JwwAddFields, PointAndMarkTakeThePointColour) {
   g.A_Ten(1, 2);
-  TJwwEntPnt pnt;
-  pnt.att = Stamp(4);
-  pnt.px = 1;
-  pnt.py = 2;
-  ExpectSame(g.EntPnt[0], pnt);
+  ExpectSame(g.EntPnt[0], {.att = Stamp(4), .px = 1, .py = 2});
 
   g.A_Mark(1, 2, 3, 45, 7);
-  TJwwEntMark mark;
-  mark.att = Stamp(4);
-  mark.px = 1;
-  mark.py = 2;
-  mark.bai = 3;
-  mark.ang = 45;
-  mark.cod = 7;
-  ExpectSame(g.EntMark[0], mark);
+  ExpectSame(g.EntMark[0], {.att = Stamp(4), .px = 1, .py = 2, .bai = 3, .ang = 45, .cod = 7});
 }
 
 TEST_F(JwwAddFields, MarkSubstitutesCodeAndSize) {
@@ -829,20 +681,19 @@ TEST_F(JwwAddFields, TextTakesTheTextKindInForce) {
   // Kind 3: sizes and colour from Mojisyu[3], not from what A_Mjs was given.
   g.A_Mjs(3, 1, 1, 1, 6, 0);
   g.A_Text(4, 1, 2, 3, 4, u"ab ");
-  TJwwEntText want;
-  want.att = Stamp(8);
-  want.no = 4;
-  want.cc = 6;
-  want.cn = 3;
-  want.mw = 4.5;
-  want.mh = 5.5;
-  want.md = 0.25;
-  want.x1 = 1;
-  want.y1 = 2;
-  want.x2 = 3;
-  want.y2 = 4;
-  want.fo = u"Face";
-  want.st = u"ab ";
+  TJwwEntText want{.att = Stamp(8),
+                   .no = 4,
+                   .cc = 6,
+                   .cn = 3,
+                   .mw = 4.5,
+                   .mh = 5.5,
+                   .md = 0.25,
+                   .x1 = 1,
+                   .y1 = 2,
+                   .x2 = 3,
+                   .y2 = 4,
+                   .fo = u"Face",
+                   .st = u"ab "};
   {
     SCOPED_TRACE("kind 3");
     ExpectSame(g.EntText[0], want);
@@ -898,31 +749,24 @@ TEST_F(JwwAddFields, DimensionStampsLineAndTextAndMeasuresABlankText) {
   const TJwwEntDim& d = g.EntDim[0];
   ExpectSameAttr(d.att, Stamp(5));
 
-  TJwwEntLine lin;
-  lin.att = Stamp(5);
-  lin.x2 = 3;
-  lin.y2 = 4;
   {
     SCOPED_TRACE("line");
-    ExpectSame(d.lin, lin);
+    ExpectSame(d.lin, {.att = Stamp(5), .x2 = 3, .y2 = 4});
   }
-
-  TJwwEntText txt;
-  txt.att = Stamp(8);  // the text kind's colour
-  txt.no = 2;
-  txt.cc = 6;
-  txt.cn = 3;
-  txt.mw = 4.5;
-  txt.mh = 5.5;
-  txt.md = 0.25;
-  txt.x1 = 1;
-  txt.y1 = 2;
-  txt.x2 = 1;
-  txt.fo = u"Face";
-  txt.st = u"5";
   {
     SCOPED_TRACE("text");
-    ExpectSame(d.txt, txt);
+    ExpectSame(d.txt, {.att = Stamp(8),  // the text kind's colour
+                       .no = 2,
+                       .cc = 6,
+                       .cn = 3,
+                       .mw = 4.5,
+                       .mh = 5.5,
+                       .md = 0.25,
+                       .x1 = 1,
+                       .y1 = 2,
+                       .x2 = 1,
+                       .fo = u"Face",
+                       .st = u"5"});
   }
   EXPECT_EQ(g.EntLineN, 0);
   EXPECT_EQ(g.EntTextN, 0);
@@ -952,62 +796,42 @@ TEST_F(JwwAddFields, DimensionText) {
 
 TEST_F(JwwAddFields, SolidsTakeTheSolidColour) {
   g.A_Solid2(0, 0, 1, 2);
-  TJwwEntSld2 s2;
-  s2.att = Stamp(5);
-  s2.Color = 255;
-  s2.x2 = 1;
-  s2.y2 = 2;
-  ExpectSame(g.EntSld2[0], s2);
+  ExpectSame(g.EntSld2[0], {.att = Stamp(5), .Color = 255, .x2 = 1, .y2 = 2});
 
   g.A_Solid3(0, 0, 1, 0, 1, 1);
-  TJwwEntSld3 s3;
-  s3.att = Stamp(5);
-  s3.Color = 255;
-  s3.x2 = 1;
-  s3.x3 = 1;
-  s3.y3 = 1;
-  ExpectSame(g.EntSld3[0], s3);
+  ExpectSame(g.EntSld3[0], {.att = Stamp(5), .Color = 255, .x2 = 1, .x3 = 1, .y3 = 1});
 
   g.A_Solid4(0, 0, 1, 0, 1, 1, 0, 1);
-  TJwwEntSld4 s4;
-  s4.att = Stamp(5);
-  s4.Color = 255;
-  s4.x2 = 1;
-  s4.x3 = 1;
-  s4.y3 = 1;
-  s4.y4 = 1;
-  ExpectSame(g.EntSld4[0], s4);
+  ExpectSame(g.EntSld4[0], {.att = Stamp(5), .Color = 255, .x2 = 1, .x3 = 1, .y3 = 1, .y4 = 1});
 
   g.A_SolidC(1, 2, 3, 0.5, 10, 20, 30, 5);
   g.A_SolidD(1, 2, 3, 0.5, 10, 20, 30, 100);
-  TJwwEntSldC sc;
-  sc.att = Stamp(5);
-  sc.Color = 255;
-  sc.cx = 1;
-  sc.cy = 2;
-  sc.cr = 3;
-  sc.he = 0.5;
-  sc.ka = 10;
-  sc.sa = 20;
-  sc.da = 30;
-  sc.fl = 5;
+  TJwwEntSldC sc{.att = Stamp(5),
+                 .Color = 255,
+                 .cx = 1,
+                 .cy = 2,
+                 .cr = 3,
+                 .he = 0.5,
+                 .ka = 10,
+                 .sa = 20,
+                 .da = 30,
+                 .fl = 5};
   ExpectSame(g.EntSldC[0], sc);
   sc.fl = 100;
   ExpectSame(g.EntSldE[0], sc);
 
   g.A_SolidO(1, 2, 3, 0.5, 10, 20, 30, 1.5);
   g.A_SolidG(1, 2, 3, 0.5, 10, 20, 30, 1.5);
-  TJwwEntSldD sd;
-  sd.att = Stamp(5);
-  sd.Color = 255;
-  sd.cx = 1;
-  sd.cy = 2;
-  sd.cr = 3;
-  sd.he = 0.5;
-  sd.ka = 10;
-  sd.sa = 20;
-  sd.da = 30;
-  sd.ri = 1.5;
+  const TJwwEntSldD sd{.att = Stamp(5),
+                       .Color = 255,
+                       .cx = 1,
+                       .cy = 2,
+                       .cr = 3,
+                       .he = 0.5,
+                       .ka = 10,
+                       .sa = 20,
+                       .da = 30,
+                       .ri = 1.5};
   ExpectSame(g.EntSldO[0], sd);
   ExpectSame(g.EntSldG[0], sd);
 }
@@ -1221,20 +1045,7 @@ void ExpectSameModel(const TJGdata& added, const TJGdata& read) {
     EXPECT_EQ(added.EntNo[static_cast<std::size_t>(i)].no,
               read.EntNo[static_cast<std::size_t>(i)].no);
   }
-  ExpectSameRecords("lines", added.EntLine, added.EntLineN, read.EntLine, read.EntLineN);
-  ExpectSameRecords("circles", added.EntCirc, added.EntCircN, read.EntCirc, read.EntCircN);
-  ExpectSameRecords("arcs", added.EntArc, added.EntArcN, read.EntArc, read.EntArcN);
-  ExpectSameRecords("texts", added.EntText, added.EntTextN, read.EntText, read.EntTextN);
-  ExpectSameRecords("points", added.EntPnt, added.EntPntN, read.EntPnt, read.EntPntN);
-  ExpectSameRecords("marks", added.EntMark, added.EntMarkN, read.EntMark, read.EntMarkN);
-  ExpectSameRecords("dimensions", added.EntDim, added.EntDimN, read.EntDim, read.EntDimN);
-  ExpectSameRecords("solids 2", added.EntSld2, added.EntSld2N, read.EntSld2, read.EntSld2N);
-  ExpectSameRecords("solids 3", added.EntSld3, added.EntSld3N, read.EntSld3, read.EntSld3N);
-  ExpectSameRecords("solids 4", added.EntSld4, added.EntSld4N, read.EntSld4, read.EntSld4N);
-  ExpectSameRecords("solids sc", added.EntSldC, added.EntSldCN, read.EntSldC, read.EntSldCN);
-  ExpectSameRecords("solids se", added.EntSldE, added.EntSldEN, read.EntSldE, read.EntSldEN);
-  ExpectSameRecords("solids so", added.EntSldO, added.EntSldON, read.EntSldO, read.EntSldON);
-  ExpectSameRecords("solids sg", added.EntSldG, added.EntSldGN, read.EntSldG, read.EntSldGN);
+  ForEachKind([&](auto kind) { ExpectSameRecords(kind, added, read); });
   EXPECT_EQ(added.EntBlkN, 0);
   EXPECT_EQ(read.EntBlkN, 0);
 }

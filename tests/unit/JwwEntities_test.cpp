@@ -30,7 +30,7 @@ using test_support::CountOf;
 
 int CountSum(const TJGdata& g) {
   int sum = 0;
-  for (int yn = 1; yn <= 15; ++yn) sum += CountOf(g, yn);
+  JwwGaibu::ForEachKind([&](auto kind) { sum += g.*kind.kCount; });
   return sum;
 }
 

@@ -18,6 +18,7 @@
 
 #include "common/MyFunc.h"
 #include "platform/Keyboard.h"
+#include "tempfile/EntityKinds.h"
 #include "tempfile/JwwGaibu.h"
 #include "tests/unit/JwwTestAccess.h"
 #include "tests/unit/TestSupport.h"
@@ -34,45 +35,44 @@ using test_support::U8;
 // ---- Building models in memory ----
 
 TJwwEntAttr Att(int lgrp, int lay, int col, int ltp, int wid, int attr, int ipno = 0) {
-  TJwwEntAttr a;
-  a.IPNo = ipno;
-  a.LGrp = lgrp;
-  a.Lay = lay;
-  a.Col = col;
-  a.Ltp = ltp;
-  a.Wid = wid;
-  a.Attr = attr;
-  return a;
+  return {.IPNo = ipno, .LGrp = lgrp, .Lay = lay, .Col = col, .Ltp = ltp, .Wid = wid, .Attr = attr};
 }
 
-// Appends rec as the next record of its kind and gives it the next index entry.
-template <class T>
-void Add(TJGdata& g, int yn, std::vector<T>& arr, int& count, const T& rec) {
+// Appends rec as the next record of kind Kind and gives it the next index entry.
+template <int Kind>
+void Add(TJGdata& g, const typename EntityKind<Kind>::Record& rec) {
+  auto& arr = g.*EntityKind<Kind>::kArray;
+  int& count = g.*EntityKind<Kind>::kCount;
   if (arr.size() <= static_cast<std::size_t>(count))
     arr.resize(static_cast<std::size_t>(count) + 1);
   arr[static_cast<std::size_t>(count)] = rec;
   if (g.EntNo.size() <= static_cast<std::size_t>(g.EntN)) {
     g.EntNo.resize(static_cast<std::size_t>(g.EntN) + 1);
   }
-  g.EntNo[static_cast<std::size_t>(g.EntN)] = TJwwEntNo{yn, count};
+  g.EntNo[static_cast<std::size_t>(g.EntN)] = TJwwEntNo{Kind, count};
   ++g.EntN;
   ++count;
 }
 
 void AddLine(TJGdata& g, const TJwwEntAttr& att, int crv, double x1, double y1, double x2,
              double y2) {
-  TJwwEntLine l;
-  l.att = att;
-  l.CrvNo = crv;
-  l.x1 = x1;
-  l.y1 = y1;
-  l.x2 = x2;
-  l.y2 = y2;
-  Add(g, kEntLine, g.EntLine, g.EntLineN, l);
+  Add<kEntLine>(g, {.att = att, .CrvNo = crv, .x1 = x1, .y1 = y1, .x2 = x2, .y2 = y2});
 }
 
 // The stored attributes most catalogue entities carry.
 const TJwwEntAttr kStored = Att(1, 2, 3, 4, 5, 0, 7);
+
+// kStored with other "z" bits, or another colour.
+TJwwEntAttr StoredWithBits(int attr) {
+  TJwwEntAttr a = kStored;
+  a.Attr = attr;
+  return a;
+}
+TJwwEntAttr StoredInColour(int col) {
+  TJwwEntAttr a = kStored;
+  a.Col = col;
+  return a;
+}
 
 // One entity of every kind, each with stored attributes that no override below repeats.
 struct CatalogEntry {
@@ -81,202 +81,139 @@ struct CatalogEntry {
 };
 
 void AddCatalogLine(TJGdata& g) {
-  TJwwEntAttr a = kStored;
-  a.Attr = 1;
-  AddLine(g, a, 0, 0, 0, 10, 0);
+  AddLine(g, StoredWithBits(1), 0, 0, 0, 10, 0);
 }
 
 void AddCatalogCircle(TJGdata& g) {
-  TJwwEntCircle c;
-  c.att = kStored;
-  c.cx = 1;
-  c.cy = 2;
-  c.cr = 3;
-  Add(g, kEntCircle, g.EntCirc, g.EntCircN, c);
+  Add<kEntCircle>(g, {.att = kStored, .cx = 1, .cy = 2, .cr = 3});
 }
 
 void AddCatalogArc(TJGdata& g) {
-  TJwwEntArc c;
-  c.att = kStored;
-  c.att.Attr = 4;
-  c.cx = 1;
-  c.cy = 2;
-  c.cr = 3;
-  c.sa = 0;
-  c.ea = 90;
-  c.he = 1;
-  c.ka = 0;
-  Add(g, kEntArc, g.EntArc, g.EntArcN, c);
+  Add<kEntArc>(
+      g,
+      {.att = StoredWithBits(4), .cx = 1, .cy = 2, .cr = 3, .sa = 0, .ea = 90, .he = 1, .ka = 0});
 }
 
 TJwwEntText CatalogText(int cn) {
-  TJwwEntText t;
-  t.att = Att(1, 2, 6, 4, 5, 2);  // Col: the text colour
-  t.no = 3;
-  t.cc = 1;
-  t.cn = cn;
-  t.mw = 2.5;
-  t.mh = 3.5;
-  t.md = 0.5;
-  t.x1 = 5;
-  t.y1 = 6;
-  t.x2 = 1;
-  t.y2 = 0;
-  t.fo = u"Font A";
-  t.st = u"abc";
-  return t;
+  return {.att = Att(1, 2, 6, 4, 5, 2),  // Col: the text colour
+          .no = 3,
+          .cc = 1,
+          .cn = cn,
+          .mw = 2.5,
+          .mh = 3.5,
+          .md = 0.5,
+          .x1 = 5,
+          .y1 = 6,
+          .x2 = 1,
+          .y2 = 0,
+          .fo = u"Font A",
+          .st = u"abc"};
 }
 
 void AddCatalogText(TJGdata& g) {
-  Add(g, kEntText, g.EntText, g.EntTextN, CatalogText(3));
+  Add<kEntText>(g, CatalogText(3));
 }
 
 void AddCatalogFreeText(TJGdata& g) {
   TJwwEntText t = CatalogText(0);
   t.no = 0;
   t.st = u"free";
-  Add(g, kEntText, g.EntText, g.EntTextN, t);
+  Add<kEntText>(g, t);
 }
 
 void AddCatalogPoint(TJGdata& g) {
-  TJwwEntPnt p;
-  p.att = kStored;  // Col: the point colour
-  p.att.Attr = 8;
-  p.px = 1;
-  p.py = 2;
-  Add(g, kEntPnt, g.EntPnt, g.EntPntN, p);
+  Add<kEntPnt>(g, {.att = StoredWithBits(8), .px = 1, .py = 2});  // Col: the point colour
 }
 
 void AddCatalogMark(TJGdata& g) {
-  TJwwEntMark m;
-  m.att = kStored;
-  m.px = 1;
-  m.py = 2;
-  m.bai = 1.5;
-  m.ang = 30;
-  m.cod = 3;
-  Add(g, kEntMark, g.EntMark, g.EntMarkN, m);
+  Add<kEntMark>(g, {.att = kStored, .px = 1, .py = 2, .bai = 1.5, .ang = 30, .cod = 3});
 }
 
 void AddCatalogDim(TJGdata& g) {
-  TJwwEntDim d;
-  d.att = kStored;
-  d.att.Attr = 16;
-  d.lin.att = Att(9, 9, 13, 14, 15, 0);  // group and layer of the line are not written
-  d.lin.x1 = 0;
-  d.lin.y1 = 0;
-  d.lin.x2 = 100;
-  d.lin.y2 = 0;
-  d.txt.att = Att(1, 2, 6, 4, 5, 0);
-  d.txt.no = 2;
-  d.txt.cc = 2;
-  d.txt.cn = 0;
-  d.txt.mw = 2;
-  d.txt.mh = 2.5;
-  d.txt.md = 0;
-  d.txt.x1 = 50;
-  d.txt.y1 = 5;
-  d.txt.x2 = 10;
-  d.txt.y2 = 0;
-  d.txt.fo = u"Font B";
-  d.txt.st = u"100";
-  Add(g, kEntDim, g.EntDim, g.EntDimN, d);
+  Add<kEntDim>(g, {.att = StoredWithBits(16),
+                   // group and layer of the line are not written
+                   .lin = {.att = Att(9, 9, 13, 14, 15, 0), .x1 = 0, .y1 = 0, .x2 = 100, .y2 = 0},
+                   .txt = {.att = Att(1, 2, 6, 4, 5, 0),
+                           .no = 2,
+                           .cc = 2,
+                           .cn = 0,
+                           .mw = 2,
+                           .mh = 2.5,
+                           .md = 0,
+                           .x1 = 50,
+                           .y1 = 5,
+                           .x2 = 10,
+                           .y2 = 0,
+                           .fo = u"Font B",
+                           .st = u"100"}});
 }
 
 void AddCatalogBlock(TJGdata& g) {
-  TJwwEntBlk b;
-  b.att = kStored;
-  b.px = 1;
-  b.py = 2;
-  b.nam = u"name";
-  Add(g, kEntBlk, g.EntBlk, g.EntBlkN, b);
+  Add<kEntBlk>(g, {.att = kStored, .px = 1, .py = 2, .nam = u"name"});
 }
 
 void AddCatalogSld2(TJGdata& g) {
-  TJwwEntSld2 s;
-  s.att = kStored;
-  s.att.Col = 10;
-  s.Color = 255;
-  s.x1 = 0;
-  s.y1 = 0;
-  s.x2 = 5;
-  s.y2 = 5;
-  Add(g, kEntSld2, g.EntSld2, g.EntSld2N, s);
+  Add<kEntSld2>(g, {.att = StoredInColour(10), .Color = 255, .x1 = 0, .y1 = 0, .x2 = 5, .y2 = 5});
 }
 
 void AddCatalogSld3(TJGdata& g) {
-  TJwwEntSld3 s;
-  s.att = kStored;
-  s.Color = 255;
-  s.x1 = 0;
-  s.y1 = 0;
-  s.x2 = 5;
-  s.y2 = 0;
-  s.x3 = 5;
-  s.y3 = 5;
-  Add(g, kEntSld3, g.EntSld3, g.EntSld3N, s);
+  Add<kEntSld3>(
+      g, {.att = kStored, .Color = 255, .x1 = 0, .y1 = 0, .x2 = 5, .y2 = 0, .x3 = 5, .y3 = 5});
 }
 
 void AddCatalogSld4(TJGdata& g) {
-  TJwwEntSld4 s;
-  s.att = kStored;
-  s.att.Attr = 3;
-  s.Color = 255;
-  s.x1 = 0;
-  s.y1 = 0;
-  s.x2 = 5;
-  s.y2 = 0;
-  s.x3 = 5;
-  s.y3 = 5;
-  s.x4 = 0;
-  s.y4 = 5;
-  Add(g, kEntSld4, g.EntSld4, g.EntSld4N, s);
+  Add<kEntSld4>(g, {.att = StoredWithBits(3),
+                    .Color = 255,
+                    .x1 = 0,
+                    .y1 = 0,
+                    .x2 = 5,
+                    .y2 = 0,
+                    .x3 = 5,
+                    .y3 = 5,
+                    .x4 = 0,
+                    .y4 = 5});
 }
 
 TJwwEntSldC CatalogSldC(int fl) {
-  TJwwEntSldC s;
-  s.att = kStored;
-  s.Color = 255;
-  s.cx = 1;
-  s.cy = 2;
-  s.cr = 3;
-  s.he = 1;
-  s.ka = 0;
-  s.sa = 0;
-  s.da = 360;
-  s.fl = fl;
-  return s;
+  return {.att = kStored,
+          .Color = 255,
+          .cx = 1,
+          .cy = 2,
+          .cr = 3,
+          .he = 1,
+          .ka = 0,
+          .sa = 0,
+          .da = 360,
+          .fl = fl};
 }
 
 void AddCatalogSldC(TJGdata& g) {
-  Add(g, kEntSldC, g.EntSldC, g.EntSldCN, CatalogSldC(0));
+  Add<kEntSldC>(g, CatalogSldC(0));
 }
 
 void AddCatalogSldE(TJGdata& g) {
-  Add(g, kEntSldE, g.EntSldE, g.EntSldEN, CatalogSldC(100));
+  Add<kEntSldE>(g, CatalogSldC(100));
 }
 
 TJwwEntSldD CatalogSldD() {
-  TJwwEntSldD s;
-  s.att = kStored;
-  s.Color = 255;
-  s.cx = 1;
-  s.cy = 2;
-  s.cr = 3;
-  s.he = 1;
-  s.ka = 0;
-  s.sa = 0;
-  s.da = 360;
-  s.ri = 1;
-  return s;
+  return {.att = kStored,
+          .Color = 255,
+          .cx = 1,
+          .cy = 2,
+          .cr = 3,
+          .he = 1,
+          .ka = 0,
+          .sa = 0,
+          .da = 360,
+          .ri = 1};
 }
 
 void AddCatalogSldO(TJGdata& g) {
-  Add(g, kEntSldO, g.EntSldO, g.EntSldON, CatalogSldD());
+  Add<kEntSldO>(g, CatalogSldD());
 }
 
 void AddCatalogSldG(TJGdata& g) {
-  Add(g, kEntSldG, g.EntSldG, g.EntSldGN, CatalogSldD());
+  Add<kEntSldG>(g, CatalogSldD());
 }
 
 // Every kind, in kind order, the free-size text beside the standard one.
@@ -294,6 +231,14 @@ const std::vector<CatalogEntry>& Catalog() {
 
 void AddWholeCatalog(TJGdata& g) {
   for (const CatalogEntry& e : Catalog()) e.add(g);
+}
+
+// Widths are written, the host's current group and layer are 1 and 2 (the group and layer most
+// catalogue entities carry).
+void ReadyForOutput(TJGdata& m) {
+  m.WidF = true;
+  m.CurLGrp = 1;
+  m.CurLay = 2;
 }
 
 // ---- Overrides ----
@@ -346,14 +291,11 @@ class EscapeKey {
   int calls_ = 0;
 };
 
-// A model ready for output: widths are written, the host's current group and layer are 1 and 2
-// (the group and layer most catalogue entities carry), the output state is fresh.
+// A model ready for output (ReadyForOutput) with a fresh output state.
 class JwwWriteBackTest : public ::testing::Test {
  protected:
   JwwWriteBackTest() {
-    g.WidF = true;
-    g.CurLGrp = 1;
-    g.CurLay = 2;
+    ReadyForOutput(g);
     g.S_Init();
   }
   ~JwwWriteBackTest() override { platform::SetEscapeKeyReader({}); }
@@ -431,9 +373,7 @@ TEST_F(JwwWriteBackTest, EachKindGoesOutInItsCommandOrder) {
       SCOPED_TRACE(std::string(c.kind) + (c.o.a1 == -1 ? " kept" : " given") +
                    (polylines ? " S_EntAllp" : " S_EntAll"));
       TJGdata m;
-      m.WidF = true;
-      m.CurLGrp = 1;
-      m.CurLay = 2;
+      ReadyForOutput(m);
       for (const CatalogEntry& e : Catalog()) {
         if (std::string(e.name) == c.kind) e.add(m);
       }
@@ -546,9 +486,7 @@ TEST_F(JwwWriteBackTest, OverridesKeepOnlyAtTheirKeepValue) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TJGdata m;
-    m.WidF = true;
-    m.CurLGrp = 1;
-    m.CurLay = 2;
+    ReadyForOutput(m);
     c.add(m);
     m.S_Init();
     EntAll(m, c.o);
@@ -812,13 +750,10 @@ TEST_F(JwwWriteBackTest, CountBeyondTheIndexIsNotWalked) {
 // Refused entities still get their attribute commands.
 TEST_F(JwwWriteBackTest, RefusedEntitiesKeepTheirAttributeCommands) {
   AddLine(g, Att(1, 2, 3, 4, 5, 1), 0, 1, 1, 1, 1);  // zero length
-  TJwwEntCircle c;
-  c.att = Att(1, 2, 6, 4, 5, 0);
-  c.cr = 1e-10;
-  Add(g, kEntCircle, g.EntCirc, g.EntCircN, c);
+  Add<kEntCircle>(g, {.att = Att(1, 2, 6, 4, 5, 0), .cr = 1e-10});
   TJwwEntText t = CatalogText(3);
   t.st = u" \u3000 ";
-  Add(g, kEntText, g.EntText, g.EntTextN, t);
+  Add<kEntText>(g, t);
   EntAll(g, kKeep);
   EXPECT_EQ(Sent(g), (Lines{u"lg1", u"ly2", u"lc3", u"lt4", u"lw5", u"lc6", u"cn3", u"cc1",
                             u"cn\"$Font A"}));
@@ -837,44 +772,33 @@ TEST_F(JwwWriteBackTest, RefusedEntitiesLeaveNoZLinesForTheNextEntity) {
        [](TJGdata& m) { AddLine(m, Att(1, 2, 3, 4, 5, 31), 0, 1, 1, 1, 1); },
        {u"lg1", u"ly2", u"lc3", u"lt4", u"lw5"}},
       {"circle of radius 0",
-       [](TJGdata& m) {
-         TJwwEntCircle c;
-         c.att = Att(1, 2, 3, 4, 5, 31);
-         Add(m, kEntCircle, m.EntCirc, m.EntCircN, c);
-       },
+       [](TJGdata& m) { Add<kEntCircle>(m, {.att = Att(1, 2, 3, 4, 5, 31)}); },
        {u"lg1", u"ly2", u"lc3", u"lt4", u"lw5"}},
       {"text without direction",
        [](TJGdata& m) {
          TJwwEntText t = CatalogText(3);
          t.att.Attr = 31;
          t.x2 = 0;
-         Add(m, kEntText, m.EntText, m.EntTextN, t);
+         Add<kEntText>(m, t);
        },
        {u"lg1", u"ly2", u"cn3", u"cc1", u"cn\"$Font A", u"lc3", u"lt4", u"lw5"}},
       {"four-point solid whose third corner is the first",
        [](TJGdata& m) {
-         TJwwEntSld4 s;
-         s.att = Att(1, 2, 3, 4, 5, 31);
-         s.x2 = 1;
-         s.x4 = 1;
-         s.y4 = 1;
-         Add(m, kEntSld4, m.EntSld4, m.EntSld4N, s);
+         Add<kEntSld4>(m, {.att = Att(1, 2, 3, 4, 5, 31), .x2 = 1, .x4 = 1, .y4 = 1});
        },
        {u"lg1", u"ly2", u"lc3", u"lt4", u"lw5"}},
       {"circular solid of code 1",
        [](TJGdata& m) {
          TJwwEntSldC s = CatalogSldC(1);
          s.att.Attr = 31;
-         Add(m, kEntSldC, m.EntSldC, m.EntSldCN, s);
+         Add<kEntSldC>(m, s);
        },
        {u"lg1", u"ly2", u"lc3", u"lt4", u"lw5"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TJGdata m;
-    m.WidF = true;
-    m.CurLGrp = 1;
-    m.CurLay = 2;
+    ReadyForOutput(m);
     c.add(m);
     AddCatalogCircle(m);
     m.S_Init();
@@ -886,132 +810,108 @@ TEST_F(JwwWriteBackTest, RefusedEntitiesLeaveNoZLinesForTheNextEntity) {
 // ---- The model stays as it was ----
 
 // Every field of every valid record, the index and the counts, as text.
-std::string Dump(const TJGdata& m) {
+struct DumpText {
   std::string out;
-  char buf[64];
-  const auto num = [&](double v) {
+  void Num(double v) {
+    char buf[64];
     std::snprintf(buf, sizeof buf, "%a ", v);
     out += buf;
-  };
-  const auto whole = [&](int v) { out += std::to_string(v) + " "; };
-  const auto att = [&](const TJwwEntAttr& a) {
-    for (const int v : {a.IPNo, a.LGrp, a.Lay, a.Col, a.Ltp, a.Wid, a.Attr}) whole(v);
-  };
-  const auto text = [&](const TJwwEntText& t) {
-    att(t.att);
-    for (const int v : {t.no, t.cc, t.cn}) whole(v);
-    for (const double v : {t.mw, t.mh, t.md, t.x1, t.y1, t.x2, t.y2}) num(v);
+  }
+  void Nums(std::initializer_list<double> vs) {
+    for (const double v : vs) Num(v);
+  }
+  void Wholes(std::initializer_list<int> vs) {
+    for (const int v : vs) out += std::to_string(v) + " ";
+  }
+  void Att(const TJwwEntAttr& a) { Wholes({a.IPNo, a.LGrp, a.Lay, a.Col, a.Ltp, a.Wid, a.Attr}); }
+  void Text(const TJwwEntText& t) {
+    Att(t.att);
+    Wholes({t.no, t.cc, t.cn});
+    Nums({t.mw, t.mh, t.md, t.x1, t.y1, t.x2, t.y2});
     out += U8(t.fo) + "|" + U8(t.st) + "|";
-  };
-  whole(m.EntN);
-  out += "\n";
+  }
+};
+
+void DumpRecord(DumpText& d, const TJwwEntLine& e) {
+  d.Att(e.att);
+  d.Wholes({e.CrvNo});
+  d.Nums({e.x1, e.y1, e.x2, e.y2});
+}
+void DumpRecord(DumpText& d, const TJwwEntCircle& e) {
+  d.Att(e.att);
+  d.Nums({e.cx, e.cy, e.cr});
+}
+void DumpRecord(DumpText& d, const TJwwEntArc& e) {
+  d.Att(e.att);
+  d.Nums({e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka});
+}
+void DumpRecord(DumpText& d, const TJwwEntText& e) {
+  d.Text(e);
+}
+void DumpRecord(DumpText& d, const TJwwEntPnt& e) {
+  d.Att(e.att);
+  d.Nums({e.px, e.py});
+}
+void DumpRecord(DumpText& d, const TJwwEntMark& e) {
+  d.Att(e.att);
+  d.Nums({e.px, e.py, e.bai, e.ang});
+  d.Wholes({e.cod});
+}
+void DumpRecord(DumpText& d, const TJwwEntDim& e) {
+  d.Att(e.att);
+  d.Att(e.lin.att);
+  d.Nums({e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2});
+  d.Text(e.txt);
+}
+void DumpRecord(DumpText& d, const TJwwEntBlk& e) {
+  d.Att(e.att);
+  d.Nums({e.px, e.py});
+  d.out += U8(e.nam);
+}
+void DumpRecord(DumpText& d, const TJwwEntSld2& e) {
+  d.Att(e.att);
+  d.Wholes({e.Color});
+  d.Nums({e.x1, e.y1, e.x2, e.y2});
+}
+void DumpRecord(DumpText& d, const TJwwEntSld3& e) {
+  d.Att(e.att);
+  d.Wholes({e.Color});
+  d.Nums({e.x1, e.y1, e.x2, e.y2, e.x3, e.y3});
+}
+void DumpRecord(DumpText& d, const TJwwEntSld4& e) {
+  d.Att(e.att);
+  d.Wholes({e.Color});
+  d.Nums({e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4});
+}
+void DumpRecord(DumpText& d, const TJwwEntSldC& e) {
+  d.Att(e.att);
+  d.Wholes({e.Color});
+  d.Nums({e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da});
+  d.Wholes({e.fl});
+}
+void DumpRecord(DumpText& d, const TJwwEntSldD& e) {
+  d.Att(e.att);
+  d.Wholes({e.Color});
+  d.Nums({e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri});
+}
+
+std::string Dump(const TJGdata& m) {
+  DumpText d;
+  d.Wholes({m.EntN});
+  d.out += "\n";
   for (int i = 0; i < m.EntN; ++i) {
-    whole(m.EntNo[static_cast<std::size_t>(i)].yn);
-    whole(m.EntNo[static_cast<std::size_t>(i)].no);
+    d.Wholes({m.EntNo[static_cast<std::size_t>(i)].yn, m.EntNo[static_cast<std::size_t>(i)].no});
   }
-  out += "\n";
-  for (int i = 0; i < m.EntLineN; ++i) {
-    const TJwwEntLine& e = m.EntLine[static_cast<std::size_t>(i)];
-    att(e.att);
-    whole(e.CrvNo);
-    for (const double v : {e.x1, e.y1, e.x2, e.y2}) num(v);
-    out += "\n";
-  }
-  for (int i = 0; i < m.EntCircN; ++i) {
-    const TJwwEntCircle& e = m.EntCirc[static_cast<std::size_t>(i)];
-    att(e.att);
-    for (const double v : {e.cx, e.cy, e.cr}) num(v);
-    out += "\n";
-  }
-  for (int i = 0; i < m.EntArcN; ++i) {
-    const TJwwEntArc& e = m.EntArc[static_cast<std::size_t>(i)];
-    att(e.att);
-    for (const double v : {e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka}) num(v);
-    out += "\n";
-  }
-  for (int i = 0; i < m.EntTextN; ++i) {
-    text(m.EntText[static_cast<std::size_t>(i)]);
-    out += "\n";
-  }
-  for (int i = 0; i < m.EntPntN; ++i) {
-    const TJwwEntPnt& e = m.EntPnt[static_cast<std::size_t>(i)];
-    att(e.att);
-    num(e.px);
-    num(e.py);
-    out += "\n";
-  }
-  for (int i = 0; i < m.EntMarkN; ++i) {
-    const TJwwEntMark& e = m.EntMark[static_cast<std::size_t>(i)];
-    att(e.att);
-    for (const double v : {e.px, e.py, e.bai, e.ang}) num(v);
-    whole(e.cod);
-    out += "\n";
-  }
-  for (int i = 0; i < m.EntDimN; ++i) {
-    const TJwwEntDim& e = m.EntDim[static_cast<std::size_t>(i)];
-    att(e.att);
-    att(e.lin.att);
-    for (const double v : {e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2}) num(v);
-    text(e.txt);
-    out += "\n";
-  }
-  for (int i = 0; i < m.EntBlkN; ++i) {
-    const TJwwEntBlk& e = m.EntBlk[static_cast<std::size_t>(i)];
-    att(e.att);
-    num(e.px);
-    num(e.py);
-    out += U8(e.nam) + "\n";
-  }
-  for (int i = 0; i < m.EntSld2N; ++i) {
-    const TJwwEntSld2& e = m.EntSld2[static_cast<std::size_t>(i)];
-    att(e.att);
-    whole(e.Color);
-    for (const double v : {e.x1, e.y1, e.x2, e.y2}) num(v);
-    out += "\n";
-  }
-  for (int i = 0; i < m.EntSld3N; ++i) {
-    const TJwwEntSld3& e = m.EntSld3[static_cast<std::size_t>(i)];
-    att(e.att);
-    whole(e.Color);
-    for (const double v : {e.x1, e.y1, e.x2, e.y2, e.x3, e.y3}) num(v);
-    out += "\n";
-  }
-  for (int i = 0; i < m.EntSld4N; ++i) {
-    const TJwwEntSld4& e = m.EntSld4[static_cast<std::size_t>(i)];
-    att(e.att);
-    whole(e.Color);
-    for (const double v : {e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4}) num(v);
-    out += "\n";
-  }
-  for (const auto* arr : {&m.EntSldC, &m.EntSldE}) {
-    const int n = arr == &m.EntSldC ? m.EntSldCN : m.EntSldEN;
-    for (int i = 0; i < n; ++i) {
-      const TJwwEntSldC& e = (*arr)[static_cast<std::size_t>(i)];
-      att(e.att);
-      whole(e.Color);
-      for (const double v : {e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da}) num(v);
-      whole(e.fl);
-      out += "\n";
+  d.out += "\n";
+  ForEachKind([&](auto kind) {
+    for (int i = 0; i < m.*kind.kCount; ++i) {
+      DumpRecord(d, (m.*kind.kArray)[static_cast<std::size_t>(i)]);
+      d.out += "\n";
     }
-  }
-  for (const auto* arr : {&m.EntSldO, &m.EntSldG}) {
-    const int n = arr == &m.EntSldO ? m.EntSldON : m.EntSldGN;
-    for (int i = 0; i < n; ++i) {
-      const TJwwEntSldD& e = (*arr)[static_cast<std::size_t>(i)];
-      att(e.att);
-      whole(e.Color);
-      for (const double v : {e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri}) num(v);
-      out += "\n";
-    }
-  }
-  for (const std::size_t size :
-       {m.EntNo.size(), m.EntLine.size(), m.EntCirc.size(), m.EntArc.size(), m.EntText.size(),
-        m.EntPnt.size(), m.EntMark.size(), m.EntDim.size(), m.EntBlk.size(), m.EntSld2.size(),
-        m.EntSld3.size(), m.EntSld4.size(), m.EntSldC.size(), m.EntSldE.size(), m.EntSldO.size(),
-        m.EntSldG.size()}) {
-    out += std::to_string(size) + " ";
-  }
-  return out;
+  });
+  d.out += std::to_string(m.EntNo.size()) + " ";
+  ForEachKind([&](auto kind) { d.out += std::to_string((m.*kind.kArray).size()) + " "; });
+  return d.out;
 }
 
 TEST_F(JwwWriteBackTest, ModelStaysAsItWas) {
@@ -1057,10 +957,7 @@ const Lines kLineAttrs = {u"lg1", u"ly2", u"lc3", u"lt4", u"lw5"};
 TEST_F(JwwWriteBackTest, PolylinesComeLastInAscendingCurveNumber) {
   AddLine(g, kStored, 2, 0, 0, 1, 0);  // curve 2, first member
   AddLine(g, kStored, 0, 9, 9, 8, 8);  // no curve
-  TJwwEntCircle c;
-  c.att = Att(1, 2, 7, 4, 5, 0);
-  c.cr = 3;
-  Add(g, kEntCircle, g.EntCirc, g.EntCircN, c);
+  Add<kEntCircle>(g, {.att = Att(1, 2, 7, 4, 5, 0), .cr = 3});
   AddLine(g, kStored, 1, 5, 0, 6, 0);   // curve 1, first member
   AddLine(g, kStored, 2, 1, 0, 2, 0);   // curve 2, second member
   AddLine(g, kStored, -3, 7, 7, 6, 6);  // a negative curve number counts as none
@@ -1112,9 +1009,7 @@ TEST_F(JwwWriteBackTest, PolylineBrackets) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TJGdata m;
-    m.WidF = true;
-    m.CurLGrp = 1;
-    m.CurLay = 2;
+    ReadyForOutput(m);
     for (const Member& l : c.lines) {
       TJwwEntAttr a = kStored;
       a.Attr = l.attr;
@@ -1159,9 +1054,7 @@ TEST_F(JwwWriteBackTest, WithoutCurvesEntAllpWritesWhatEntAllWrites) {
   EntAll(g, kGiven);
   const Lines all = Sent(g);
   TJGdata m;
-  m.WidF = true;
-  m.CurLGrp = 1;
-  m.CurLay = 2;
+  ReadyForOutput(m);
   AddWholeCatalog(m);
   m.S_Init();
   EntAllp(m, kGiven);
@@ -1692,185 +1585,158 @@ bool Meet(double x1, double y1, double x2, double y2) {
   return std::abs(x1 - x2) < 1e-10 && std::abs(y1 - y2) < 1e-10;
 }
 
-std::vector<Carried> CarriedEntities(const TJGdata& m) {
-  std::string f;
-  char buf[64];
-  const auto num = [&](double v) {
+// What the write-back carries of an entity, field by field in the order it goes out.
+struct Carrier {
+  Carried c;
+  void Num(double v) {
+    char buf[64];
     std::snprintf(buf, sizeof buf, " %a", v);
-    f += buf;
-  };
-  const auto whole = [&](int v) { f += " " + std::to_string(v); };
-  const auto width = [&](int w) { whole(w < 0 || w > 30000 ? 0 : w); };
-  const auto bits = [&](int a) { whole((a & 16) ? (a & 23) : (a & 15)); };
-  const auto group = [&](const TJwwEntAttr& a) {
-    whole(a.LGrp);
-    whole(a.Lay);
-  };
-  const auto solidColour = [&](const TJwwEntAttr& a, int color) {
-    whole(a.Col);
-    if (a.Col == 10) whole(color < 0 || color > 16777215 ? 0 : color);
-  };
-  const auto textSize = [&](const TJwwEntText& t) {
-    whole(t.cc);
-    whole(t.cn);
-    if (t.cn == 0) {
-      for (const double v : {t.mw, t.mh, t.md}) num(v);
-      whole(t.att.Col);
-    }
-  };
-  const auto visible = [](const std::u16string& s) { return !MyFunc::RemoveBlanks(s).empty(); };
-
-  std::vector<Carried> out;
-  for (int i = 0; i < m.EntN; ++i) {
-    const TJwwEntNo e = m.EntNo[static_cast<std::size_t>(i)];
-    const std::size_t no = static_cast<std::size_t>(e.no);
-    Carried c;
-    f = std::to_string(e.yn) + ":";
-    switch (e.yn) {
-      case kEntLine: {
-        const TJwwEntLine& r = m.EntLine[no];
-        group(r.att);
-        whole(r.att.Col);
-        whole(r.att.Ltp);
-        width(r.att.Wid);
-        bits(r.att.Attr);
-        for (const double v : {r.x1, r.y1, r.x2, r.y2}) num(v);
-        c.line = true;
-        c.crv = r.CrvNo;
-        c.written = !Meet(r.x1, r.y1, r.x2, r.y2);
-        break;
-      }
-      case kEntCircle: {
-        const TJwwEntCircle& r = m.EntCirc[no];
-        group(r.att);
-        whole(r.att.Col);
-        whole(r.att.Ltp);
-        width(r.att.Wid);
-        bits(r.att.Attr);
-        for (const double v : {r.cx, r.cy, r.cr}) num(v);
-        c.written = r.cr > 1e-10;
-        break;
-      }
-      case kEntArc: {
-        const TJwwEntArc& r = m.EntArc[no];
-        group(r.att);
-        whole(r.att.Col);
-        whole(r.att.Ltp);
-        width(r.att.Wid);
-        bits(r.att.Attr);
-        for (const double v : {r.cx, r.cy, r.cr, r.sa, r.ea, r.he, r.ka}) num(v);
-        c.written = r.cr > 1e-10 && !Zero(r.he);
-        break;
-      }
-      case kEntText: {
-        const TJwwEntText& r = m.EntText[no];
-        group(r.att);
-        bits(r.att.Attr);
-        whole(r.no);
-        textSize(r);
-        for (const double v : {r.x1, r.y1, r.x2, r.y2}) num(v);
-        f += "|" + U8(r.fo) + "|" + U8(r.st);
-        c.written = !(Zero(r.x2) && Zero(r.y2)) && visible(r.st);
-        break;
-      }
-      case kEntPnt: {
-        const TJwwEntPnt& r = m.EntPnt[no];
-        group(r.att);
-        whole(r.att.Col);
-        width(r.att.Wid);
-        bits(r.att.Attr);
-        num(r.px);
-        num(r.py);
-        break;
-      }
-      case kEntMark: {
-        const TJwwEntMark& r = m.EntMark[no];
-        group(r.att);
-        whole(r.att.Col);
-        width(r.att.Wid);
-        bits(r.att.Attr);
-        num(r.px);
-        num(r.py);
-        num(Zero(r.bai) ? 1.0 : r.bai);
-        num(r.ang);
-        whole(r.cod < -7 || r.cod > 11 ? -3 : r.cod);
-        break;
-      }
-      case kEntDim: {
-        const TJwwEntDim& r = m.EntDim[no];
-        group(r.att);
-        bits(r.att.Attr);
-        whole(r.lin.att.Col);
-        whole(r.lin.att.Ltp);
-        width(r.lin.att.Wid);
-        for (const double v : {r.lin.x1, r.lin.y1, r.lin.x2, r.lin.y2}) num(v);
-        whole(r.txt.no);
-        textSize(r.txt);
-        for (const double v : {r.txt.x1, r.txt.y1, r.txt.x2, r.txt.y2}) num(v);
-        f += "|" + U8(r.txt.fo) + "|" + U8(r.txt.st);
-        c.written = !Meet(r.lin.x1, r.lin.y1, r.lin.x2, r.lin.y2) &&
-                    !(Zero(r.txt.x2) && Zero(r.txt.y2)) && visible(r.txt.st);
-        break;
-      }
-      case kEntSld2: {
-        const TJwwEntSld2& r = m.EntSld2[no];
-        group(r.att);
-        solidColour(r.att, r.Color);
-        width(r.att.Wid);
-        bits(r.att.Attr);
-        for (const double v : {r.x1, r.y1, r.x2, r.y2}) num(v);
-        c.written = !Meet(r.x1, r.y1, r.x2, r.y2);
-        break;
-      }
-      case kEntSld3: {
-        const TJwwEntSld3& r = m.EntSld3[no];
-        group(r.att);
-        solidColour(r.att, r.Color);
-        bits(r.att.Attr);
-        for (const double v : {r.x1, r.y1, r.x2, r.y2, r.x3, r.y3}) num(v);
-        c.written = !Meet(r.x1, r.y1, r.x2, r.y2) && !Meet(r.x2, r.y2, r.x3, r.y3) &&
-                    !Meet(r.x3, r.y3, r.x1, r.y1);
-        break;
-      }
-      case kEntSld4: {
-        const TJwwEntSld4& r = m.EntSld4[no];
-        group(r.att);
-        solidColour(r.att, r.Color);
-        bits(r.att.Attr);
-        for (const double v : {r.x1, r.y1, r.x2, r.y2, r.x3, r.y3, r.x4, r.y4}) num(v);
-        break;  // the generated corners are distinct
-      }
-      case kEntSldC:
-      case kEntSldE: {
-        const TJwwEntSldC& r = (e.yn == kEntSldC ? m.EntSldC : m.EntSldE)[no];
-        group(r.att);
-        solidColour(r.att, r.Color);
-        if (e.yn == kEntSldE) width(r.att.Wid);
-        bits(r.att.Attr);
-        for (const double v : {r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da}) num(v);
-        whole(r.fl);
-        const bool code = e.yn == kEntSldC ? (r.fl == -1 || r.fl == 0 || r.fl == 5 || r.fl == 100)
-                                           : (r.fl == 0 || r.fl == 100);
-        c.written = r.cr > 1e-10 && !Zero(r.he) && code;
-        break;
-      }
-      case kEntSldO:
-      case kEntSldG: {
-        const TJwwEntSldD& r = (e.yn == kEntSldO ? m.EntSldO : m.EntSldG)[no];
-        group(r.att);
-        solidColour(r.att, r.Color);
-        bits(r.att.Attr);
-        for (const double v : {r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.ri}) num(v);
-        c.written = r.cr > 1e-10 && r.ri > 1e-10 && r.ri < r.cr - 1e-10 && !Zero(r.he);
-        break;
-      }
-      default:
-        c.written = false;  // blocks
-        break;
-    }
-    c.fields = f;
-    out.push_back(c);
+    c.fields += buf;
   }
+  void Nums(std::initializer_list<double> vs) {
+    for (const double v : vs) Num(v);
+  }
+  void Whole(int v) { c.fields += " " + std::to_string(v); }
+  void Width(int w) { Whole(w < 0 || w > 30000 ? 0 : w); }
+  void Bits(int a) { Whole((a & 16) ? (a & 23) : (a & 15)); }
+  void Group(const TJwwEntAttr& a) {
+    Whole(a.LGrp);
+    Whole(a.Lay);
+  }
+  // Group, layer, colour, line type, width and "z" bits of a line-like entity.
+  void LineAttributes(const TJwwEntAttr& a) {
+    Group(a);
+    Whole(a.Col);
+    Whole(a.Ltp);
+    Width(a.Wid);
+    Bits(a.Attr);
+  }
+  void PointAttributes(const TJwwEntAttr& a) {
+    Group(a);
+    Whole(a.Col);
+    Width(a.Wid);
+    Bits(a.Attr);
+  }
+  void SolidColour(const TJwwEntAttr& a, int color) {
+    Whole(a.Col);
+    if (a.Col == 10) Whole(color < 0 || color > 16777215 ? 0 : color);
+  }
+  void TextSize(const TJwwEntText& t) {
+    Whole(t.cc);
+    Whole(t.cn);
+    if (t.cn == 0) {
+      Nums({t.mw, t.mh, t.md});
+      Whole(t.att.Col);
+    }
+  }
+  void Strings(const TJwwEntText& t) { c.fields += "|" + U8(t.fo) + "|" + U8(t.st); }
+};
+
+bool Visible(const std::u16string& s) {
+  return !MyFunc::RemoveBlanks(s).empty();
+}
+
+void Carry(Carrier& k, const TJwwEntLine& r, int) {
+  k.LineAttributes(r.att);
+  k.Nums({r.x1, r.y1, r.x2, r.y2});
+  k.c.line = true;
+  k.c.crv = r.CrvNo;
+  k.c.written = !Meet(r.x1, r.y1, r.x2, r.y2);
+}
+void Carry(Carrier& k, const TJwwEntCircle& r, int) {
+  k.LineAttributes(r.att);
+  k.Nums({r.cx, r.cy, r.cr});
+  k.c.written = r.cr > 1e-10;
+}
+void Carry(Carrier& k, const TJwwEntArc& r, int) {
+  k.LineAttributes(r.att);
+  k.Nums({r.cx, r.cy, r.cr, r.sa, r.ea, r.he, r.ka});
+  k.c.written = r.cr > 1e-10 && !Zero(r.he);
+}
+void Carry(Carrier& k, const TJwwEntText& r, int) {
+  k.Group(r.att);
+  k.Bits(r.att.Attr);
+  k.Whole(r.no);
+  k.TextSize(r);
+  k.Nums({r.x1, r.y1, r.x2, r.y2});
+  k.Strings(r);
+  k.c.written = !(Zero(r.x2) && Zero(r.y2)) && Visible(r.st);
+}
+void Carry(Carrier& k, const TJwwEntPnt& r, int) {
+  k.PointAttributes(r.att);
+  k.Nums({r.px, r.py});
+}
+void Carry(Carrier& k, const TJwwEntMark& r, int) {
+  k.PointAttributes(r.att);
+  k.Nums({r.px, r.py, Zero(r.bai) ? 1.0 : r.bai, r.ang});
+  k.Whole(r.cod < -7 || r.cod > 11 ? -3 : r.cod);
+}
+void Carry(Carrier& k, const TJwwEntDim& r, int) {
+  k.Group(r.att);
+  k.Bits(r.att.Attr);
+  k.Whole(r.lin.att.Col);
+  k.Whole(r.lin.att.Ltp);
+  k.Width(r.lin.att.Wid);
+  k.Nums({r.lin.x1, r.lin.y1, r.lin.x2, r.lin.y2});
+  k.Whole(r.txt.no);
+  k.TextSize(r.txt);
+  k.Nums({r.txt.x1, r.txt.y1, r.txt.x2, r.txt.y2});
+  k.Strings(r.txt);
+  k.c.written = !Meet(r.lin.x1, r.lin.y1, r.lin.x2, r.lin.y2) &&
+                !(Zero(r.txt.x2) && Zero(r.txt.y2)) && Visible(r.txt.st);
+}
+void Carry(Carrier& k, const TJwwEntBlk&, int) {
+  k.c.written = false;
+}
+void Carry(Carrier& k, const TJwwEntSld2& r, int) {
+  k.Group(r.att);
+  k.SolidColour(r.att, r.Color);
+  k.Width(r.att.Wid);
+  k.Bits(r.att.Attr);
+  k.Nums({r.x1, r.y1, r.x2, r.y2});
+  k.c.written = !Meet(r.x1, r.y1, r.x2, r.y2);
+}
+void Carry(Carrier& k, const TJwwEntSld3& r, int) {
+  k.Group(r.att);
+  k.SolidColour(r.att, r.Color);
+  k.Bits(r.att.Attr);
+  k.Nums({r.x1, r.y1, r.x2, r.y2, r.x3, r.y3});
+  k.c.written = !Meet(r.x1, r.y1, r.x2, r.y2) && !Meet(r.x2, r.y2, r.x3, r.y3) &&
+                !Meet(r.x3, r.y3, r.x1, r.y1);
+}
+void Carry(Carrier& k, const TJwwEntSld4& r, int) {
+  k.Group(r.att);
+  k.SolidColour(r.att, r.Color);
+  k.Bits(r.att.Attr);
+  k.Nums({r.x1, r.y1, r.x2, r.y2, r.x3, r.y3, r.x4, r.y4});  // the generated corners are distinct
+}
+void Carry(Carrier& k, const TJwwEntSldC& r, int yn) {
+  k.Group(r.att);
+  k.SolidColour(r.att, r.Color);
+  if (yn == kEntSldE) k.Width(r.att.Wid);
+  k.Bits(r.att.Attr);
+  k.Nums({r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da});
+  k.Whole(r.fl);
+  const bool code = yn == kEntSldC ? (r.fl == -1 || r.fl == 0 || r.fl == 5 || r.fl == 100)
+                                   : (r.fl == 0 || r.fl == 100);
+  k.c.written = r.cr > 1e-10 && !Zero(r.he) && code;
+}
+void Carry(Carrier& k, const TJwwEntSldD& r, int) {
+  k.Group(r.att);
+  k.SolidColour(r.att, r.Color);
+  k.Bits(r.att.Attr);
+  k.Nums({r.cx, r.cy, r.cr, r.he, r.ka, r.sa, r.da, r.ri});
+  k.c.written = r.cr > 1e-10 && r.ri > 1e-10 && r.ri < r.cr - 1e-10 && !Zero(r.he);
+}
+
+std::vector<Carried> CarriedEntities(const TJGdata& m) {
+  std::vector<Carried> out;
+  ForEachEntity(m, [&out](const auto& rec, int yn) {
+    Carrier k;
+    k.c.fields = std::to_string(yn) + ":";
+    Carry(k, rec, yn);
+    out.push_back(k.c);
+  });
   return out;
 }
 
