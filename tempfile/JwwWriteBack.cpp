@@ -249,6 +249,47 @@ struct CurveMember {
   bool operator<(const CurveMember& o) const { return crv != o.crv ? crv < o.crv : pos < o.pos; }
 };
 
+// The second pass of S_EntAllp: one bracket per curve number that has lines, in ascending curve
+// number, its members in index order; the member after each is the next later line of the same
+// curve. members holds every member, highest is the highest curve number, n the size of the index
+// walked. Esc is read once for every curve number from 1 to the highest. Numbers without lines
+// write nothing between their polls, so when the numbering is sparse (the highest curve number
+// exceeds both the size of the index and kExactPollLimit, as with a single line of curve
+// 2000000000) each run of such numbers is read once instead of once per number: an abort happens
+// at the same point of the output, and the number of polls stays within the larger of the two
+// bounds plus one per curve. False when Esc aborted.
+bool PutPolylines(TJGdata& g, std::vector<CurveMember>& members, int highest, int n,
+                  const Overrides& o) {
+  // Collected in index order; a model read from the host's file has them in curve order too.
+  if (!std::is_sorted(members.begin(), members.end())) {
+    std::sort(members.begin(), members.end());
+  }
+  const bool pollEveryNumber = highest <= std::max(n, kExactPollLimit);
+  long long polledUpTo = 0;  // curve numbers 1 to polledUpTo have been read for Esc
+  std::size_t k = 0;
+  while (k < members.size()) {
+    const int crv = members[k].crv;
+    std::size_t end = k + 1;
+    while (end < members.size() && members[end].crv == crv) ++end;
+
+    const long long missing = static_cast<long long>(crv) - 1 - polledUpTo;
+    const long long gapPolls = missing <= 0 ? 0 : (pollEveryNumber ? missing : 1);
+    for (long long p = 0; p < gapPolls; ++p) {
+      if (MyFunc::EscapePressed()) return false;
+    }
+    if (MyFunc::EscapePressed()) return false;
+
+    int openCrv = 0;
+    for (std::size_t m = k; m < end; ++m) {
+      const int next = m + 1 < end ? members[m + 1].pos : -1;
+      PutPolylineLine(g, g.EntNo[static_cast<std::size_t>(members[m].pos)].no, next, openCrv, o);
+    }
+    polledUpTo = crv;
+    k = end;
+  }
+  return true;
+}
+
 }  // namespace
 
 int TJGdata::IndexCount() const {
@@ -311,46 +352,7 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
     }
   }
 
-  // Second pass: one bracket per curve number that has lines, in ascending curve number, its
-  // members in index order; the member after each is the next later line of the same curve.
-  // Esc is read once for every curve number from 1 to the highest. Numbers without lines write
-  // nothing between their polls, so when the numbering is sparse (the highest curve number
-  // exceeds both the size of the index and kExactPollLimit, as with a single line of curve
-  // 2000000000) each run of such numbers is read once instead of once per number: an abort
-  // happens at the same point of the output, and the number of polls stays within the larger of
-  // the two bounds plus one per curve.
-  if (!aborted && highest >= 1) {
-    // Collected in index order; a model read from the host's file has them in curve order too.
-    if (!std::is_sorted(members.begin(), members.end())) {
-      std::sort(members.begin(), members.end());
-    }
-    const bool pollEveryNumber = highest <= std::max(n, kExactPollLimit);
-    long long polledUpTo = 0;  // curve numbers 1 to polledUpTo have been read for Esc
-    std::size_t k = 0;
-    while (k < members.size()) {
-      const int crv = members[k].crv;
-      std::size_t end = k + 1;
-      while (end < members.size() && members[end].crv == crv) ++end;
-
-      const long long missing = static_cast<long long>(crv) - 1 - polledUpTo;
-      const long long gapPolls = missing <= 0 ? 0 : (pollEveryNumber ? missing : 1);
-      for (long long p = 0; p < gapPolls && !aborted; ++p) aborted = MyFunc::EscapePressed();
-      if (aborted || MyFunc::EscapePressed()) {
-        aborted = true;
-        break;
-      }
-
-      openCrv = 0;
-      for (std::size_t m = k; m < end; ++m) {
-        const int next = m + 1 < end ? members[m + 1].pos : -1;
-        PutPolylineLine(*this, EntNo[static_cast<std::size_t>(members[m].pos)].no, next, openCrv,
-                        o);
-      }
-      polledUpTo = crv;
-      k = end;
-    }
-  }
-
+  if (!aborted && highest >= 1) aborted = !PutPolylines(*this, members, highest, n, o);
   if (aborted) StopJwwGaibu();
   S_LGrp(CurLGrp);
   S_Lay(CurLay);

@@ -1,5 +1,9 @@
 #include "tempfile/LineTokenizer.h"
 
+#include <cstddef>
+#include <string>
+#include <string_view>
+
 #include "common/MyFunc.h"
 
 namespace JwwGaibu::detail {
@@ -19,6 +23,64 @@ constexpr bool IsSpecialWhileSplitting(char16_t c) {
   return IsDroppedKana(c);
 }
 
+// The token being cut: the run line[start, end) or, once a dropped character has broken the run,
+// the scratch buffer from scratchStart on.
+class TokenUnderway {
+ public:
+  TokenUnderway(const char16_t* line, std::size_t n, std::u16string& scratch)
+      : p_(line), n_(n), scratch_(scratch) {}
+
+  bool Empty() const { return empty_; }
+
+  // Appends the characters line[from, to).
+  void Append(std::size_t from, std::size_t to) {
+    if (empty_) {
+      empty_ = false;
+      inScratch_ = false;
+      start_ = from;
+      end_ = to;
+    } else if (inScratch_) {
+      scratch_.append(p_ + from, to - from);
+    } else if (from == end_) {
+      end_ = to;
+    } else {
+      // First gap in this token: move it to the scratch buffer. Reserving the whole line's length
+      // once per line keeps every earlier scratch token's view valid.
+      if (scratch_.capacity() < n_) scratch_.reserve(n_);
+      scratchStart_ = scratch_.size();
+      scratch_.append(p_ + start_, end_ - start_);
+      scratch_.append(p_ + from, to - from);
+      inScratch_ = true;
+    }
+  }
+
+  // The token as it stands; empty when nothing was appended.
+  std::u16string_view Current() const {
+    if (empty_) return {};
+    if (inScratch_) {
+      return std::u16string_view(scratch_.data() + scratchStart_, scratch_.size() - scratchStart_);
+    }
+    return std::u16string_view(p_ + start_, end_ - start_);
+  }
+
+  // The token as it stands; the next one starts empty.
+  std::u16string_view Take() {
+    const std::u16string_view t = Current();
+    empty_ = true;
+    return t;
+  }
+
+ private:
+  const char16_t* p_;
+  std::size_t n_;
+  std::u16string& scratch_;
+  bool empty_ = true;
+  bool inScratch_ = false;
+  std::size_t start_ = 0;
+  std::size_t end_ = 0;
+  std::size_t scratchStart_ = 0;
+};
+
 }  // namespace
 
 int LineTokenizer::Tokenize(std::u16string_view line) {
@@ -27,44 +89,8 @@ int LineTokenizer::Tokenize(std::u16string_view line) {
   const std::size_t n = line.size();
   if (n == 0) return 0;
   const char16_t* p = line.data();
-
+  TokenUnderway token(p, n, scratch_);
   int index = 0;
-  // The current token: either the run line[start, end) or, once a dropped character has broken
-  // the run, scratch_ from scratchStart on.
-  bool empty = true;
-  bool inScratch = false;
-  std::size_t start = 0;
-  std::size_t end = 0;
-  std::size_t scratchStart = 0;
-
-  // Appends the characters line[from, to) to the current token.
-  const auto append = [&](std::size_t from, std::size_t to) {
-    if (empty) {
-      empty = false;
-      inScratch = false;
-      start = from;
-      end = to;
-    } else if (inScratch) {
-      scratch_.append(p + from, to - from);
-    } else if (from == end) {
-      end = to;
-    } else {
-      // First gap in this token: move it to the scratch buffer. Reserving the whole line's length
-      // once per line keeps every earlier scratch token's view valid.
-      if (scratch_.capacity() < n) scratch_.reserve(n);
-      scratchStart = scratch_.size();
-      scratch_.append(p + start, end - start);
-      scratch_.append(p + from, to - from);
-      inScratch = true;
-    }
-  };
-  const auto current = [&]() -> std::u16string_view {
-    if (empty) return {};
-    if (inScratch) {
-      return std::u16string_view(scratch_.data() + scratchStart, scratch_.size() - scratchStart);
-    }
-    return std::u16string_view(p + start, end - start);
-  };
 
   // While splitting: runs of ordinary characters are appended whole; the special ones are taken
   // one at a time.
@@ -75,15 +101,14 @@ int LineTokenizer::Tokenize(std::u16string_view line) {
     if (!IsSpecialWhileSplitting(c)) {
       std::size_t j = i + 1;
       while (j < n && !IsSpecialWhileSplitting(p[j])) ++j;
-      append(i, j);
+      token.Append(i, j);
       i = j;
       continue;
     }
     if (c == u' ' || c == u'\t') {
       // A separator ends a non-empty token; runs of separators count as one.
-      if (!empty) {
-        tokens_[static_cast<std::size_t>(index)] = current();
-        empty = true;
+      if (!token.Empty()) {
+        tokens_[static_cast<std::size_t>(index)] = token.Take();
         if (index + 1 >= kMaxTokens) {
           // No room for more: the line keeps its first kMaxTokens tokens.
           count_ = kMaxTokens;
@@ -94,7 +119,7 @@ int LineTokenizer::Tokenize(std::u16string_view line) {
     } else if (c == u'"') {
       splitting = false;  // dropped; the rest of the line joins this token
     } else if (c == u'=') {
-      append(i, i + 1);  // kept; the rest of the line joins this token
+      token.Append(i, i + 1);  // kept; the rest of the line joins this token
       splitting = false;
     }
     // A dropped katakana needs nothing.
@@ -107,11 +132,12 @@ int LineTokenizer::Tokenize(std::u16string_view line) {
   while (i < n) {
     std::size_t j = i;
     while (j < n && !IsDroppedKana(p[j])) ++j;
-    if (j > i) append(i, j);
+    if (j > i) token.Append(i, j);
     i = j + 1;
   }
 
-  tokens_[static_cast<std::size_t>(index)] = current();
+  const bool empty = token.Empty();
+  tokens_[static_cast<std::size_t>(index)] = token.Current();
   count_ = index + 1;
   if (count_ == 1 && empty) count_ = 0;
   return count_;
