@@ -136,11 +136,9 @@ std::size_t Capacity(const std::vector<T>& v) {
   return v.capacity() * sizeof(T);
 }
 std::size_t ModelBytes(const TJGdata& g) {
-  return Capacity(g.EntNo) + Capacity(g.EntLine) + Capacity(g.EntCirc) + Capacity(g.EntArc) +
-         Capacity(g.EntText) + Capacity(g.EntPnt) + Capacity(g.EntMark) + Capacity(g.EntDim) +
-         Capacity(g.EntBlk) + Capacity(g.EntSld2) + Capacity(g.EntSld3) + Capacity(g.EntSld4) +
-         Capacity(g.EntSldC) + Capacity(g.EntSldE) + Capacity(g.EntSldO) + Capacity(g.EntSldG) +
-         Capacity(g.t_Mem);
+  std::size_t bytes = Capacity(g.EntNo) + Capacity(g.t_Mem);
+  ForEachKind([&](auto kind) { bytes += Capacity(g.*kind.kArray); });
+  return bytes;
 }
 
 // The length that the block rule gives an array of count valid elements.

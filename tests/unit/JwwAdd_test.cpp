@@ -585,11 +585,12 @@ TEST(JwwAddAccept, EachAdderAddsOneEntityOrLeavesNoTrace) {
       const TJwwEntNo& entry = g.EntNo[static_cast<std::size_t>(g.EntN) - 1];
       EXPECT_EQ(entry.yn, c.kind);
       EXPECT_EQ(entry.no, countBefore);
-      for (int k = kEntLine; k <= kEntSldG; ++k) {
+      ForEachKind([&](auto kind) {
+        const int k = kind.kNumber;
         if (k != c.kind) {
-          EXPECT_EQ(CountOf(g, k), before[2 + 2 * (k - 1)]) << "kind " << k;
+          EXPECT_EQ(g.*kind.kCount, before[2 + 2 * (k - 1)]) << "kind " << k;
         }
-      }
+      });
     }
   }
 }
