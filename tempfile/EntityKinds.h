@@ -49,13 +49,17 @@ template <> struct EntityKind<kEntSldG> : EntityKindRow<kEntSldG, TJwwEntSldD, &
 // The number of kinds: they are numbered 1 to kEntityKinds.
 inline constexpr int kEntityKinds = kEntSldG;
 
+namespace detail {
+template <class F, int... I>
+constexpr void ForEachKindIn(F& f, std::integer_sequence<int, I...>) {
+  (f(EntityKind<I + 1>{}), ...);
+}
+}  // namespace detail
+
 // Calls f(EntityKind<k>{}) for k = 1 to 15, in kind order.
 template <class F>
 constexpr void ForEachKind(F&& f) {
-  [&]<int... I>(std::integer_sequence<int, I...>) {
-    (f(EntityKind<I + 1>{}), ...);
-  }
-  (std::make_integer_sequence<int, kEntityKinds>{});
+  detail::ForEachKindIn(f, std::make_integer_sequence<int, kEntityKinds>{});
 }
 
 // The record at position no of kind Kind in d (TJGdata or const TJGdata), or nullptr when no is
