@@ -57,6 +57,15 @@ void TakeValue(bool& first, int& cur, int& working, int value) {
   working = value;
 }
 
+// The width, height, spacing and colour that a "cn0" line carries in tokens 1 to 4.
+void TakeTextSizes(const LineTokens& t, double& width, double& height, double& spacing,
+                   int& colour) {
+  width = t.Number(1);
+  height = t.Number(2);
+  spacing = t.Number(3);
+  colour = Whole(t, 4);
+}
+
 // The name of an "lgn"/"lyn" line: t0 after its key, then each further token after one blank.
 std::u16string LayerNameOf(const LineTokens& t) {
   std::u16string name(Tail(t.Token(0), 3));
@@ -219,21 +228,11 @@ void LineReader::TextKind(TJGdata& d, const LineTokens& t, int) {
   const bool sizes = m == 0 && t.count >= 5;
   if (d.w_FlgMjs) {
     d.CurMjs = m;
-    if (sizes) {
-      d.CurMjsW = t.Number(1);
-      d.CurMjsH = t.Number(2);
-      d.CurMjsD = t.Number(3);
-      d.CurMjsC = Whole(t, 4);
-    }
+    if (sizes) TakeTextSizes(t, d.CurMjsW, d.CurMjsH, d.CurMjsD, d.CurMjsC);
     d.w_FlgMjs = false;
   }
   d.w_Mjs = m;
-  if (sizes) {
-    d.w_MjsW = t.Number(1);
-    d.w_MjsH = t.Number(2);
-    d.w_MjsD = t.Number(3);
-    d.w_MjsC = Whole(t, 4);
-  }
+  if (sizes) TakeTextSizes(t, d.w_MjsW, d.w_MjsH, d.w_MjsD, d.w_MjsC);
   d.w_CrvFl = false;
 }
 

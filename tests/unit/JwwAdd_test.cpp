@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "common/MyFunc.h"
@@ -619,6 +620,24 @@ class JwwAddFields : public ::testing::Test {
 
   TJwwEntAttr Stamp(int col) const { return Attr(9, 2, 3, col, 2, 7, 5); }
 
+  // A text of the fixture's text kind 3 (sizes and colour 8 from Mojisyu[3], base point 6, font
+  // "Face") from (1, 2) in the direction (x2, y2).
+  TJwwEntText Kind3Text(int no, double x2, double y2, std::u16string st) const {
+    return {.att = Stamp(8),
+            .no = no,
+            .cc = 6,
+            .cn = 3,
+            .mw = 4.5,
+            .mh = 5.5,
+            .md = 0.25,
+            .x1 = 1,
+            .y1 = 2,
+            .x2 = x2,
+            .y2 = y2,
+            .fo = u"Face",
+            .st = std::move(st)};
+  }
+
   TJGdata g;
 };
 
@@ -682,19 +701,7 @@ TEST_F(JwwAddFields, TextTakesTheTextKindInForce) {
   // Kind 3: sizes and colour from Mojisyu[3], not from what A_Mjs was given.
   g.A_Mjs(3, 1, 1, 1, 6, 0);
   g.A_Text(4, 1, 2, 3, 4, u"ab ");
-  TJwwEntText want{.att = Stamp(8),
-                   .no = 4,
-                   .cc = 6,
-                   .cn = 3,
-                   .mw = 4.5,
-                   .mh = 5.5,
-                   .md = 0.25,
-                   .x1 = 1,
-                   .y1 = 2,
-                   .x2 = 3,
-                   .y2 = 4,
-                   .fo = u"Face",
-                   .st = u"ab "};
+  TJwwEntText want = Kind3Text(4, 3, 4, u"ab ");
   {
     SCOPED_TRACE("kind 3");
     ExpectSame(g.EntText[0], want);
@@ -756,18 +763,7 @@ TEST_F(JwwAddFields, DimensionStampsLineAndTextAndMeasuresABlankText) {
   }
   {
     SCOPED_TRACE("text");
-    ExpectSame(d.txt, {.att = Stamp(8),  // the text kind's colour
-                       .no = 2,
-                       .cc = 6,
-                       .cn = 3,
-                       .mw = 4.5,
-                       .mh = 5.5,
-                       .md = 0.25,
-                       .x1 = 1,
-                       .y1 = 2,
-                       .x2 = 1,
-                       .fo = u"Face",
-                       .st = u"5"});
+    ExpectSame(d.txt, Kind3Text(2, 1, 0, u"5"));
   }
   EXPECT_EQ(g.EntLineN, 0);
   EXPECT_EQ(g.EntTextN, 0);
@@ -807,32 +803,23 @@ TEST_F(JwwAddFields, SolidsTakeTheSolidColour) {
 
   g.A_SolidC(1, 2, 3, 0.5, 10, 20, 30, 5);
   g.A_SolidD(1, 2, 3, 0.5, 10, 20, 30, 100);
-  TJwwEntSldC sc{.att = Stamp(5),
-                 .Color = 255,
-                 .cx = 1,
-                 .cy = 2,
-                 .cr = 3,
-                 .he = 0.5,
-                 .ka = 10,
-                 .sa = 20,
-                 .da = 30,
-                 .fl = 5};
+  // The circle and sweep of both kinds of circular solid.
+  const auto circular = [&]<class Solid>(Solid s) {
+    s.att = Stamp(5);
+    s.Color = 255;
+    s.cx = 1, s.cy = 2, s.cr = 3, s.he = 0.5, s.ka = 10, s.sa = 20, s.da = 30;
+    return s;
+  };
+  TJwwEntSldC sc = circular(TJwwEntSldC{});
+  sc.fl = 5;
   ExpectSame(g.EntSldC[0], sc);
   sc.fl = 100;
   ExpectSame(g.EntSldE[0], sc);
 
   g.A_SolidO(1, 2, 3, 0.5, 10, 20, 30, 1.5);
   g.A_SolidG(1, 2, 3, 0.5, 10, 20, 30, 1.5);
-  const TJwwEntSldD sd{.att = Stamp(5),
-                       .Color = 255,
-                       .cx = 1,
-                       .cy = 2,
-                       .cr = 3,
-                       .he = 0.5,
-                       .ka = 10,
-                       .sa = 20,
-                       .da = 30,
-                       .ri = 1.5};
+  TJwwEntSldD sd = circular(TJwwEntSldD{});
+  sd.ri = 1.5;
   ExpectSame(g.EntSldO[0], sd);
   ExpectSame(g.EntSldG[0], sd);
 }

@@ -174,7 +174,9 @@ void AddCatalogSld4(TJGdata& g) {
                     .y4 = 5});
 }
 
-TJwwEntSldC CatalogSldC(int fl) {
+// The circle and sweep of the catalogue's circular solids, in either record type.
+template <class Solid>
+Solid CatalogCircularSolid() {
   return {.att = kStored,
           .Color = 255,
           .cx = 1,
@@ -183,8 +185,13 @@ TJwwEntSldC CatalogSldC(int fl) {
           .he = 1,
           .ka = 0,
           .sa = 0,
-          .da = 360,
-          .fl = fl};
+          .da = 360};
+}
+
+TJwwEntSldC CatalogSldC(int fl) {
+  TJwwEntSldC s = CatalogCircularSolid<TJwwEntSldC>();
+  s.fl = fl;
+  return s;
 }
 
 void AddCatalogSldC(TJGdata& g) {
@@ -196,16 +203,9 @@ void AddCatalogSldE(TJGdata& g) {
 }
 
 TJwwEntSldD CatalogSldD() {
-  return {.att = kStored,
-          .Color = 255,
-          .cx = 1,
-          .cy = 2,
-          .cr = 3,
-          .he = 1,
-          .ka = 0,
-          .sa = 0,
-          .da = 360,
-          .ri = 1};
+  TJwwEntSldD s = CatalogCircularSolid<TJwwEntSldD>();
+  s.ri = 1;
+  return s;
 }
 
 void AddCatalogSldO(TJGdata& g) {
