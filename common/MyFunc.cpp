@@ -12,6 +12,7 @@
 #include <optional>
 #include <system_error>
 
+#include "common/ExtendedTrig.h"
 #include "platform/FileSystem.h"
 #include "platform/Keyboard.h"
 
@@ -445,8 +446,9 @@ void AppendFloatText(std::u16string& out, double x) {
 
 void RotatePoint(double x, double y, double cx, double cy, double angle, double& rx, double& ry) {
   const long double t = static_cast<long double>(angle) * 0.017453292519943277778L;
-  const long double c = std::cos(t);
-  const long double sn = std::sin(t);
+  const SineCosine turn = ExtendedSinCos(t);
+  const long double c = turn.cos;
+  const long double sn = turn.sin;
   const long double dx = static_cast<long double>(x) - cx;
   const long double dy = static_cast<long double>(y) - cy;
   rx = static_cast<double>(cx + c * dx - sn * dy);
