@@ -743,6 +743,30 @@ TEST(GeometryTest, RotatePointUsesTheFifteenDigitPi) {
   EXPECT_NEAR(ry, 3.2384626433832795e-15, 1e-18);
 }
 
+// The exact bits, the same on every build: the turns where a coordinate should vanish keep the
+// few digits that the fifteen-digit pi leaves, and 1e15 degrees is reduced exactly.
+TEST(GeometryTest, RotatePointGivesTheSameBitsOnEveryBuild) {
+  struct Case {
+    double x, y, cx, cy, angle, rx, ry;
+  };
+  const Case cases[] = {
+      {10, 0, 0, 0, 90, 0x1.23b1d7dfecb98p-46, 10},  // 1.6192308618190374e-14
+      {0, 10, 0, 0, 90, -10, 0x1.23b1d7dfecb98p-46},
+      {1, 0, 0, 0, 180, -1, 0x1.d2b62633145cp-49},  // 3.2384617236380749e-15
+      {3, 4, 1, 1, 270, 0x1.fffffffffffeap+1, -0x1.0000000000042p+0},
+      {2, 9, 0, 0, -90, 0x1.2000000000002p+3, -0x1.fffffffffffbep+0},
+      {10, 0, 0, 0, 1e15, 0x1.8f1d1305c4376p+0, -0x1.3c164d9046b32p+3},  // 1.559..., -9.877...
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ") about (" << c.cx << ", "
+                                    << c.cy << ") by " << c.angle);
+    double rx = 0, ry = 0;
+    MyFunc::RotatePoint(c.x, c.y, c.cx, c.cy, c.angle, rx, ry);
+    EXPECT_EQ(rx, c.rx);
+    EXPECT_EQ(ry, c.ry);
+  }
+}
+
 TEST(GeometryTest, PointDistance) {
   struct Case {
     double x1, y1, x2, y2, expected;
