@@ -4,7 +4,9 @@
 // and what the readers accept survives writing and reading back. The input is taken as UTF-16
 // code units (pairs of bytes) so that wide and surrogate code units reach the readers too, and as
 // single bytes; its first bytes, read as a double, an integer and a decimal of a few places, also
-// go through the writers.
+// go through the writers. The same double as an angle in degrees, and the first bytes as a long
+// double of any exponent, go through ExtendedSinCos, against the C library's long double sine and
+// cosine where those are accurate (Linux), and RotatePoint turns by that angle with its results.
 
 #include <cerrno>
 #include <cmath>
@@ -15,8 +17,10 @@
 #include <cstring>
 #include <string>
 
+#include "common/ExtendedTrig.h"
 #include "common/MyFunc.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/TrigReference.h"
 
 namespace {
 
@@ -153,6 +157,43 @@ void CheckInt(int n) {
   Require(MyFunc::TextToFloat(text) == static_cast<double>(n), "an integer text is a number");
 }
 
+// ExtendedSinCos(t): NaN exactly for a NaN or infinite t; otherwise within [-1, 1], on the unit
+// circle to the precision of the check, odd and even as it should be, and within one unit in the
+// last place of the C library's results where that library serves as a reference.
+void CheckSinCos(long double t) {
+  static const bool cLibraryIsAReference = trig_reference::CLibraryIsAReference();
+  const MyFunc::SineCosine r = MyFunc::ExtendedSinCos(t);
+  if (!std::isfinite(t)) {
+    Require(std::isnan(r.sin) && std::isnan(r.cos), "no sine or cosine of infinity or NaN");
+    return;
+  }
+  Require(std::fabs(r.sin) <= 1 && std::fabs(r.cos) <= 1, "sine and cosine within [-1, 1]");
+  Require(std::fabs(r.sin * r.sin + r.cos * r.cos - 1) <= 0x1p-60L, "on the unit circle");
+  const MyFunc::SineCosine m = MyFunc::ExtendedSinCos(-t);
+  Require(m.sin == -r.sin && std::signbit(m.sin) != std::signbit(r.sin), "the sine is odd");
+  Require(m.cos == r.cos, "the cosine is even");
+  if (cLibraryIsAReference) {
+    Require(trig_reference::UlpsApart(r.sin, std::sin(t)) <= 1, "the C library's sine");
+    Require(trig_reference::UlpsApart(r.cos, std::cos(t)) <= 1, "the C library's cosine");
+  }
+}
+
+// RotatePoint by angle degrees: (1, 0) goes to (cos, sin) of the converted angle, rounded to
+// doubles; a finite point stays finite.
+void CheckRotation(double angle) {
+  const MyFunc::SineCosine r = MyFunc::ExtendedSinCos(angle * 0.017453292519943277778L);
+  double rx = 0, ry = 0;
+  MyFunc::RotatePoint(1, 0, 0, 0, angle, rx, ry);
+  if (!std::isfinite(angle)) {
+    Require(std::isnan(rx) && std::isnan(ry), "no turn by an infinite angle or NaN");
+    return;
+  }
+  Require(rx == static_cast<double>(r.cos) && ry == static_cast<double>(r.sin),
+          "RotatePoint turns by ExtendedSinCos");
+  MyFunc::RotatePoint(12345.678, -0.001, 100, 200, angle, rx, ry);
+  Require(std::isfinite(rx) && std::isfinite(ry), "a turned point is finite");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -189,6 +230,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double decimal = static_cast<double>(m % 1000000000000000u) / kPowers[data[sizeof m] % 8];
     CheckFloat(decimal);
     CheckFloat(-decimal);
+    CheckRotation(x);
+    CheckSinCos(x * 0.017453292519943277778L);
+    // A long double of any exponent: the significand's leading bit set, 15 bits of exponent.
+    std::uint16_t e;
+    std::memcpy(&e, data + sizeof m, sizeof e);
+    const long double t =
+        std::ldexp(static_cast<long double>(m | std::uint64_t{1} << 63), (e & 0x7FFF) - 16383 - 63);
+    CheckSinCos(e & 0x8000 ? -t : t);
   }
   return 0;
 }
