@@ -2,19 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "fuzz/TrigReference.h"
+#include "tests/unit/ExtendedTrigValues.h"
 
 namespace {
 
@@ -31,45 +29,6 @@ std::string Hex(long double x) {
 bool SameBits(long double a, long double b) {
   if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
   return a == b && std::signbit(a) == std::signbit(b);
-}
-
-struct Expected {
-  long double t, sin, cos;
-  std::string origin;
-};
-
-// A value of the data file: a signed 64-bit hexadecimal significand and a power of two.
-bool ReadValue(std::istringstream& in, long double& value) {
-  std::string mantissa;
-  int exponent = 0;
-  if (!(in >> mantissa >> exponent)) return false;
-  const bool negative = mantissa[0] == '-';
-  const char* from = mantissa.data() + (negative ? 1 : 0);
-  std::uint64_t m = 0;
-  const auto [end, ec] = std::from_chars(from, mantissa.data() + mantissa.size(), m, 16);
-  if (ec != std::errc() || end != mantissa.data() + mantissa.size()) return false;
-  value = std::ldexp(static_cast<long double>(m), exponent);  // exact: m has 64 bits at most
-  if (negative) value = -value;
-  return true;
-}
-
-std::vector<Expected> ReadExpected() {
-  std::ifstream file(std::string(K715_TEST_DATA) + "/extended_trig.txt");
-  std::vector<Expected> rows;
-  std::string line;
-  while (std::getline(file, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    const std::size_t hash = line.find('#');
-    std::istringstream in(line.substr(0, hash));
-    Expected row;
-    if (!ReadValue(in, row.t) || !ReadValue(in, row.sin) || !ReadValue(in, row.cos)) {
-      ADD_FAILURE() << "unreadable line: " << line;
-      continue;
-    }
-    row.origin = hash == std::string::npos ? "" : line.substr(hash + 2);
-    rows.push_back(row);
-  }
-  return rows;
 }
 
 // Arguments of every kind the tool meets and beyond: degrees as RotatePoint converts them
@@ -120,12 +79,10 @@ TEST(ExtendedSinCosTest, LongDoubleIsTheExtendedFormatAtRunTimeToo) {
 }
 
 // The correctly rounded values, on every build: the multiples of 90 degrees, 1e15 degrees, huge,
-// tiny and negative arguments, the edges of the reduction and random ones (the file says which).
+// tiny and negative arguments, the edges of the reduction and random ones.
 TEST(ExtendedSinCosTest, GivesTheCorrectlyRoundedValues) {
-  const std::vector<Expected> rows = ReadExpected();
-  ASSERT_GT(rows.size(), 1000u);
-  for (const Expected& row : rows) {
-    SCOPED_TRACE(row.origin + ": t = " + Hex(row.t));
+  for (const extended_trig_values::Row& row : extended_trig_values::kRows) {
+    SCOPED_TRACE("t = " + Hex(row.t));
     const MyFunc::SineCosine got = ExtendedSinCos(row.t);
     EXPECT_TRUE(SameBits(got.sin, row.sin)) << Hex(got.sin) << " != " << Hex(row.sin);
     EXPECT_TRUE(SameBits(got.cos, row.cos)) << Hex(got.cos) << " != " << Hex(row.cos);
