@@ -58,8 +58,10 @@ std::vector<long double> SweepArguments(int count) {
             degrees(std::pow(10.0, std::uniform_real_distribution<double>(-12, 20)(rng))));
         break;
       default: {
-        const long double t = std::ldexp(static_cast<long double>(rng() | std::uint64_t{1} << 63),
-                                         static_cast<int>(rng() % 32760) - 16400);
+        // One draw a statement: the same arguments whatever order a compiler evaluates in.
+        const std::uint64_t significand = rng() | std::uint64_t{1} << 63;
+        const int exponent = static_cast<int>(rng() % 32760) - 16400;
+        const long double t = std::ldexp(static_cast<long double>(significand), exponent);
         out.push_back(rng() % 2 ? t : -t);
         break;
       }
