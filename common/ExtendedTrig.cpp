@@ -10,10 +10,11 @@
 // quarter turn, is then multiplied by pi/2 in double-long-double.
 //
 // Polynomials: sin r = r * (1 - z/3! + z^2/5! - ... + z^13/27!) and cos r = 1 - z/2! + ... +
-// z^14/28!, z = r^2, by Horner's rule in double-long-double; for |r| <= pi/4 the terms left out
-// are below 2^-110 of the result, and the arithmetic errs by about 2^-120, so rounding hi + lo
-// to a long double gives the correctly rounded value unless the exact one lies within about
-// 2^-50 of a unit in the last place from a half-way point.
+// z^14/28!, z = r^2, by Horner's rule, the small terms in long double and the leading ones in
+// double-long-double; for |r| <= pi/4 the terms left out are below 2^-110 of the result, and the
+// arithmetic errs by about 2^-105, so rounding hi + lo to a long double gives the correctly
+// rounded value unless the exact one lies within about 2^-40 of a unit in the last place from a
+// half-way point.
 //
 // Determinism: only +, -, * of long doubles, exact conversions from 64-bit integers, frexp and
 // ldexp (exact); nothing reassociates, nothing is fused (this file is built with
@@ -120,6 +121,7 @@ constexpr DoubleWord kInverseFactorial[] = {
 };
 constexpr int kSineLast = 27;    // the last odd k of the sine's polynomial
 constexpr int kCosineLast = 28;  // the last even k of the cosine's
+constexpr int kPlainFrom = 15;   // terms from 1/15! on are summed in plain long double
 
 // pi/2 as hi + lo, and pi/4 rounded up: arguments up to it need no reduction.
 constexpr DoubleWord kHalfPi = {0xC.90FDAA22168C235p-3L, -0xE.CE675D1FC8F8CBBp-69L};
@@ -287,25 +289,28 @@ Reduced Reduce(long double a) {
   return {quadrant & 3, r};
 }
 
+// 1/f! - z/(f+2)! + z^2/(f+4)! - ... to the term in 1/last!, f = first, by Horner's rule. For
+// z <= (pi/4)^2 the terms from 1/kPlainFrom! on add up to less than 2^-44 of the sum, so long
+// double carries them to 2^-106 of it; the leading terms are summed in double-long-double.
+DoubleWord AlternatingSeries(DoubleWord z, int first, int last) {
+  long double tail = kInverseFactorial[last].hi;
+  int k = last - 2;
+  for (; k >= kPlainFrom; k -= 2) tail = kInverseFactorial[k].hi - tail * z.hi;
+  DoubleWord p = {tail, 0.0L};
+  for (; k >= first; k -= 2) p = Add(kInverseFactorial[k], Negate(Multiply(p, z)));
+  return p;
+}
+
 // sin r for |r| <= pi/4 (a little more is harmless).
 long double Sine(DoubleWord r) {
-  const DoubleWord z = Multiply(r, r);
-  DoubleWord p = kInverseFactorial[kSineLast];
-  for (int k = kSineLast - 2; k >= 1; k -= 2) {
-    p = Add(kInverseFactorial[k], Negate(Multiply(p, z)));
-  }
-  const DoubleWord s = Multiply(r, p);
+  const DoubleWord s = Multiply(r, AlternatingSeries(Multiply(r, r), 1, kSineLast));
   return s.hi + s.lo;
 }
 
 // cos r for |r| <= pi/4.
 long double Cosine(DoubleWord r) {
-  const DoubleWord z = Multiply(r, r);
-  DoubleWord p = kInverseFactorial[kCosineLast];
-  for (int k = kCosineLast - 2; k >= 0; k -= 2) {
-    p = Add(kInverseFactorial[k], Negate(Multiply(p, z)));
-  }
-  return p.hi + p.lo;
+  const DoubleWord c = AlternatingSeries(Multiply(r, r), 0, kCosineLast);
+  return c.hi + c.lo;
 }
 
 }  // namespace
