@@ -5,9 +5,11 @@
 // Reduction: x = (4j + quadrant) * pi/2 + r with |r| <= pi/4. Only the quadrant and r are needed,
 // so x * 2/pi is worked out in integers modulo 4: x's 64-bit significand times the window of the
 // bits of 2/pi that can reach the quadrant or the fraction (the bits before it give multiples of
-// four quarter turns). 384 bits of 2/pi leave at least 300 bits of the fraction however close x
-// lies to a multiple of pi/2, for every finite long double. The fraction, rounded to the nearest
-// quarter turn, is then multiplied by pi/2 in double-long-double.
+// four quarter turns). With 384 bits of 2/pi the fraction is exact to 2^-318 of a quarter turn,
+// far finer than the distance of any long double from a multiple of pi/2: among the 2^79 finite
+// long doubles of one sign, one within 2^-190 of a quarter turn would be a coincidence of odds
+// 2^-111. The fraction, rounded to the nearest quarter turn, is then multiplied by pi/2 in
+// double-long-double.
 //
 // Polynomials: sin r = r * (1 - z/3! + z^2/5! - ... + z^13/27!) and cos r = 1 - z/2! + ... +
 // z^14/28!, z = r^2, by Horner's rule, the small terms in long double and the leading ones in

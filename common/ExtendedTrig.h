@@ -5,7 +5,8 @@
 // with long double arithmetic only, so that every build gives the same bits for the same
 // argument whatever its C library: the argument is reduced exactly by a multiple of pi/2 (for
 // any finite argument), then Taylor polynomials are evaluated in double-long-double arithmetic.
-// The results are correctly rounded (to nearest) but for cases too rare to have been met.
+// The results are correctly rounded (to nearest), except perhaps where the exact value lies
+// within about 2^-40 of a unit in the last place from a half-way point; none has been met.
 
 namespace MyFunc {
 
