@@ -134,7 +134,8 @@ constexpr long double kQuarterPi = 0xC.90FDAA22168C235p-4L;
 constexpr long double kTiny = 0x1p-32L;
 
 // The first 524 * 32 bits of 2/pi, the bit that weighs 1/2 first (the most significant bit of
-// word 0): enough for the window of the largest finite long double.
+// word 0): enough for the window of the largest finite long double. This table, pi/2 and 1/k!
+// come from scripts/extended_trig_tables.py.
 constexpr std::uint32_t kTwoOverPi[] = {
     0xA2F9836E, 0x4E441529, 0xFC2757D1, 0xF534DDC0, 0xDB629599, 0x3C439041, 0xFE5163AB, 0xDEBBC561,
     0xB7246E3A, 0x424DD2E0, 0x06492EEA, 0x09D1921C, 0xFE1DEB1C, 0xB129A73E, 0xE88235F5, 0x2EBB4484,

@@ -5,8 +5,9 @@
 // cos t}. Arguments in degrees are n * 0.017453292519943277778 in long double, as RotatePoint
 // turns degrees into radians. The values were computed with exact integer arithmetic (pi to
 // 17,400 bits, the Taylor series to 400 bits beyond the leading one) and rounded to nearest,
-// ties to even; none lies within 2^-40 of a unit in the last place from a half-way point. A
-// second computation in 300-bit floating-point arithmetic gave the same bits.
+// ties to even (scripts/extended_trig_tables.py values); none lies within 2^-40 of a unit in the
+// last place from a half-way point. A second computation in 300-bit floating-point arithmetic gave
+// the same bits.
 
 namespace extended_trig_values {
 
