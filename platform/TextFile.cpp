@@ -28,8 +28,9 @@ std::string_view BeforeNul(std::string_view bytes) {
   return bytes.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - bytes.data()));
 }
 
-// Appends the decoding of bytes to out; false when a NUL ended the text there.
-bool DecodeUtf16(std::u16string& out, std::string_view bytes, bool bigEndian) {
+// Appends the decoding of bytes to out; false when a NUL ended the text there (only when
+// nulEnds; otherwise a NUL is a character like any other).
+bool DecodeUtf16(std::u16string& out, std::string_view bytes, bool bigEndian, bool nulEnds = true) {
   const std::size_t units = bytes.size() / 2;
   const std::size_t start = out.size();
   out.resize(start + units + (bytes.size() % 2));
@@ -38,7 +39,7 @@ bool DecodeUtf16(std::u16string& out, std::string_view bytes, bool bigEndian) {
   const int high = bigEndian ? 0 : 1;
   for (std::size_t i = 0; i < units; ++i) {
     const char16_t c = static_cast<char16_t>(p[2 * i + high] << 8 | p[2 * i + 1 - high]);
-    if (c == 0) {
+    if (c == 0 && nulEnds) {
       out.resize(start + i);
       return false;
     }
@@ -208,37 +209,38 @@ bool TextPieces::Decode(std::u16string& out, std::string_view piece) const {
   return text.size() == piece.size();
 }
 
-LoadedText DecodeText(std::string_view bytes) {
+LoadedText DecodeText(std::string_view bytes, Nul nul) {
   LoadedText result;
-  try {
-    if (StartsWith(bytes, "\xEF\xBB\xBF")) {
-      result.encoding = TextEncoding::Utf8;
-      detail::AppendUtf8Decoded(result.text, BeforeNul(bytes.substr(3)));
-    } else if (StartsWith(bytes, "\xFF\xFE")) {
-      result.encoding = TextEncoding::Utf16LE;
-      DecodeUtf16(result.text, bytes.substr(2), false);
-    } else if (StartsWith(bytes, "\xFE\xFF")) {
-      result.encoding = TextEncoding::Utf16BE;
-      DecodeUtf16(result.text, bytes.substr(2), true);
-    } else {
-      DecodeLegacy(result.text, BeforeNul(bytes));
-    }
-  } catch (const std::exception&) {
-    result.text.clear();  // out of memory: an empty text rather than an escaping exception
+  const bool ends = nul == Nul::EndsText;
+  if (StartsWith(bytes, "\xEF\xBB\xBF")) {
+    result.encoding = TextEncoding::Utf8;
+    detail::AppendUtf8Decoded(result.text, ends ? BeforeNul(bytes.substr(3)) : bytes.substr(3));
+  } else if (StartsWith(bytes, "\xFF\xFE")) {
+    result.encoding = TextEncoding::Utf16LE;
+    DecodeUtf16(result.text, bytes.substr(2), false, ends);
+  } else if (StartsWith(bytes, "\xFE\xFF")) {
+    result.encoding = TextEncoding::Utf16BE;
+    DecodeUtf16(result.text, bytes.substr(2), true, ends);
+  } else {
+    DecodeLegacy(result.text, ends ? BeforeNul(bytes) : bytes);
   }
   return result;
 }
 
-std::optional<LoadedText> LoadText(const std::u16string& path) {
-  const std::optional<std::string> bytes = ReadWholeFile(path);
-  if (!bytes) return std::nullopt;
-  return DecodeText(*bytes);
+std::optional<LoadedText> LoadText(const std::u16string& path, Nul nul) {
+  try {
+    const std::optional<std::string> bytes = ReadWholeFile(path);
+    if (!bytes) return std::nullopt;
+    return DecodeText(*bytes, nul);
+  } catch (const std::exception&) {
+    return std::nullopt;  // out of memory: the file could not be read whole
+  }
 }
 
-std::optional<std::vector<std::u16string>> LoadLines(const std::u16string& path) {
-  const std::optional<LoadedText> loaded = LoadText(path);
-  if (!loaded) return std::nullopt;
+std::optional<std::vector<std::u16string>> LoadLines(const std::u16string& path, Nul nul) {
   try {
+    const std::optional<LoadedText> loaded = LoadText(path, nul);
+    if (!loaded) return std::nullopt;
     std::vector<std::u16string> lines;
     ForEachLine(loaded->text, [&](std::u16string_view line) { lines.emplace_back(line); });
     return lines;

@@ -4,8 +4,9 @@
 // Text files as lists of lines. Loading decodes the whole file once, choosing the encoding by its
 // byte-order mark (UTF-8, UTF-16 LE or BE; without a mark the legacy code page: the system's ANSI
 // code page on Windows, code page 932 elsewhere). Undecodable bytes become U+FFFD; a NUL ends the
-// text. Saving writes UTF-8 with its mark or the legacy code page ("?" for what it cannot hold),
-// CR LF after every line, through a temporary file that replaces the target only when complete.
+// text of the host's files and is a character of the program's own. Saving writes UTF-8 with its
+// mark or the legacy code page ("?" for what it cannot hold), CR LF after every line, through a
+// temporary file that replaces the target only when complete.
 
 #include <cstddef>
 #include <optional>
@@ -20,15 +21,21 @@ namespace platform {
 enum class TextEncoding { Legacy, Utf8, Utf16LE, Utf16BE };
 
 struct LoadedText {
-  std::u16string text;  // the whole decoded text, without the mark, cut at the first NUL
+  std::u16string
+      text;  // the whole decoded text, without the mark, cut at the first NUL (Nul::EndsText)
   TextEncoding encoding = TextEncoding::Legacy;
 };
 
-// The decoded text of the file at path; nullopt when it cannot be opened or read.
-std::optional<LoadedText> LoadText(const std::u16string& path);
+// What a NUL (a zero byte, or a zero code unit in UTF-16) is: the end of the text, for the host's
+// file, whose text ends there; or a character like any other, for a file of the program's own.
+enum class Nul { EndsText, IsCharacter };
 
-// Decodes the bytes of a whole file as LoadText does.
-LoadedText DecodeText(std::string_view bytes);
+// The decoded text of the file at path; nullopt when it cannot be opened or read whole, memory
+// for its text included.
+std::optional<LoadedText> LoadText(const std::u16string& path, Nul nul = Nul::EndsText);
+
+// Decodes the bytes of a whole file as LoadText does. Throws std::bad_alloc when memory runs out.
+LoadedText DecodeText(std::string_view bytes, Nul nul = Nul::EndsText);
 
 namespace detail {
 // The place of the first CR or LF in text from i on; text.size() when there is none.
@@ -80,8 +87,10 @@ class TextPieces {
   std::vector<std::string_view> pieces_;
 };
 
-// The lines of the file at path (see ForEachLine); nullopt when it cannot be read.
-std::optional<std::vector<std::u16string>> LoadLines(const std::u16string& path);
+// The lines of the file at path (see ForEachLine); nullopt when it cannot be read whole, memory
+// for its lines included.
+std::optional<std::vector<std::u16string>> LoadLines(const std::u16string& path,
+                                                     Nul nul = Nul::EndsText);
 
 enum class SaveEncoding { Utf8WithMark, Legacy };
 

@@ -184,7 +184,9 @@ class TJGdata {
   // Loads the file fn into the model; true when it was read and its lines parsed. A large file is
   // read and prepared by worker threads, which have ended when this returns; the model is the one
   // that reading the lines one by one gives. Should memory run out for a part of the file, its
-  // lines end before that part.
+  // lines end before that part; should it run out while the model is built, the load fails as
+  // for a file that cannot be read: false, and the model as DataInit leaves it but for MojiCode,
+  // the file's encoding (DataInit throws std::bad_alloc only when even that cannot be had).
   bool OpenTempFile(const std::u16string& fn);
 
   // ---- Header values ----

@@ -82,16 +82,27 @@ void TJGdata::ReserveAhead(std::size_t total, std::size_t left) {
 bool TJGdata::OpenTempFile(const std::u16string& fn) {
   MojiCode = false;
   if (!MyFunc::FileFound(fn)) return false;
-  // A large file is read by as many threads as will prepare its pieces.
-  const std::optional<platform::FileBytes> bytes =
-      platform::ReadFileBytes(fn, detail::kMaxReadThreads);
-  if (!bytes) return false;
-  // A large file is decoded, split and its lines prepared on worker threads, a piece at a time,
-  // while this thread builds the model from the pieces in their order.
-  const platform::TextPieces pieces(bytes->view(), detail::kPieceBytes);
-  MojiCode = pieces.encoding() == platform::TextEncoding::Utf8;
-  LoadPieces(pieces, detail::LoadWorkers(pieces.pieces().size()));
-  return true;
+  try {
+    // A large file is read by as many threads as will prepare its pieces.
+    const std::optional<platform::FileBytes> bytes =
+        platform::ReadFileBytes(fn, detail::kMaxReadThreads);
+    if (!bytes) return false;
+    // A large file is decoded, split and its lines prepared on worker threads, a piece at a
+    // time, while this thread builds the model from the pieces in their order.
+    const platform::TextPieces pieces(bytes->view(), detail::kPieceBytes);
+    MojiCode = pieces.encoding() == platform::TextEncoding::Utf8;
+    LoadPieces(pieces, detail::LoadWorkers(pieces.pieces().size()));
+    return true;
+  } catch (const std::exception&) {
+    // Memory ran out while the model was built: a file that cannot be read, whose model is the
+    // one DataInit gives. The partial model is released first, so that its memory serves the
+    // empty one and the answer written after.
+  }
+  const bool utf8 = MojiCode;
+  DataFree();
+  DataInit();
+  MojiCode = utf8;  // the answer still goes back in the host's encoding
+  return false;
 }
 
 void TJGdata::LoadPieces(const platform::TextPieces& pieces, unsigned workers) {

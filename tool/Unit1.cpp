@@ -7,6 +7,8 @@
 
 #include "tool/Unit1.h"
 
+#include <exception>
+
 #include "common/MyFunc.h"
 #include "platform/Process.h"
 #include "platform/TextFile.h"
@@ -127,6 +129,20 @@ std::u16string TForm1::ParamStr(int n) const {
 // ---- Settings file ----
 
 void TForm1::OpenDatFile() {
+  datFileUnreadable_ = false;
+  try {
+    ReadDatFile();
+  } catch (const std::exception&) {
+    // Out of memory half-way: a file that could not be read whole counts as unreadable, so that
+    // the close leaves it as it is, and the run goes on with the values before reading.
+    datFileUnreadable_ = true;
+    ResetSettings();
+  }
+  readLastPx_ = LastPx;
+  readLastPy_ = LastPy;
+}
+
+void TForm1::ResetSettings() {
   SetLeft(DialogLayout::kDefaultLeft);
   SetTop(DialogLayout::kDefaultTop);
   LastPx = 0.0;
@@ -135,9 +151,13 @@ void TForm1::OpenDatFile() {
   ltp = 0;
   wid = -1;
   ListBox1.Items.Clear();
-  datFileUnreadable_ = false;
+}
+
+void TForm1::ReadDatFile() {
+  ResetSettings();
   if (!MyFunc::FileFound(DatFile)) return;
-  const auto lines = platform::LoadLines(DatFile);
+  // The file is the program's own: a NUL in it is a character of its line.
+  const auto lines = platform::LoadLines(DatFile, platform::Nul::IsCharacter);
   if (!lines) {
     datFileUnreadable_ = true;
     return;
@@ -177,25 +197,43 @@ void TForm1::OpenDatFile() {
 
 void TForm1::SaveDatFile() {
   if (datFileUnreadable_) return;
-  std::vector<std::u16string> lines{
-      IntToText(Left()), IntToText(Top()), FloatToText(LastPx), FloatToText(LastPy),
-      IntToText(col),    IntToText(ltp),   IntToText(wid),      IntToText(ListBox1.Items.Count()),
-  };
-  for (const std::u16string& preset : ListBox1.Items.All()) lines.push_back(preset);
-  // Written through a temporary file: when this fails, the old settings and presets stay. A mode
-  // run mostly leaves them as they were: the file is then not written (nor flushed) again.
-  platform::SaveLinesIfChanged(DatFile, lines.data(), lines.size(),
-                               platform::SaveEncoding::Utf8WithMark);
+  try {
+    std::vector<std::u16string> lines{
+        IntToText(Left()), IntToText(Top()), FloatToText(LastPx), FloatToText(LastPy),
+        IntToText(col),    IntToText(ltp),   IntToText(wid),      IntToText(ListBox1.Items.Count()),
+    };
+    for (const std::u16string& preset : ListBox1.Items.All()) lines.push_back(preset);
+    // Written through a temporary file: when this fails, the old settings and presets stay. A
+    // mode run mostly leaves them as they were: the file is then not written (nor flushed) again.
+    platform::SaveLinesIfChanged(DatFile, lines.data(), lines.size(),
+                                 platform::SaveEncoding::Utf8WithMark);
+  } catch (const std::exception&) {
+    // Out of memory: nothing is written, and the old file stays as it was.
+  }
 }
 
 // ---- Showing and closing ----
 
 void TForm1::FormShow() {
   if (ParamCount() >= 1) SetState(platform::WindowState::Minimized);
+  try {
+    RunShow();
+  } catch (const std::exception&) {
+    // Out of memory (or no thread to be had): the run has no answer for the host. A mode run
+    // closes all the same, and its close withdraws the host's file rather than leave the host
+    // its own input to carry out.
+    runFailed_ = true;
+    if (ParamCount() >= 1) Close();
+  }
+}
+
+void TForm1::RunShow() {
   AppPath = context_.executableFolder;
   DatFile = platform::ChangeFileExt(context_.executablePath, u".dat");
   OpenDatFile();
   JG = std::make_unique<JwwGaibu::TJGdata>();
+  // A load that fails (memory included) leaves the model as it starts: the mode draws from
+  // nothing then, and the answer still goes back.
   JG->OpenTempFile(AppPath + kTempFileName);
   JG->S_Init();
   if (ParamCount() == 0) {
@@ -230,9 +268,39 @@ void TForm1::FormShow() {
 }
 
 void TForm1::FormClose() {
-  if (ParamCount() >= 1 && JG) JG->SaveTempFile(AppPath + kTempFileName);
+  if (ParamCount() >= 1) {
+    const std::u16string tempFile =
+        AppPath.empty() ? context_.executableFolder + kTempFileName : AppPath + kTempFileName;
+    bool delivered = false;
+    try {
+      // SaveTempFile removes the file itself when it cannot write it whole.
+      if (JG && !runFailed_) delivered = JG->SaveTempFile(tempFile);
+    } catch (const std::exception&) {
+    }
+    if (!delivered) {
+      WithdrawHostFile(tempFile);
+      // The host was handed no line: the settings keep the end point they had.
+      LastPx = readLastPx_;
+      LastPy = readLastPy_;
+    }
+  }
   JG.reset();
   SaveDatFile();
+  hostFileSettled = true;
+}
+
+void TForm1::WithdrawHostFile(const std::u16string& tempFile) {
+  try {
+    if (MyFunc::FileFound(tempFile)) MyFunc::FileRemove(tempFile);
+  } catch (const std::exception&) {
+  }
+}
+
+bool TForm1::hostFileSettled = false;
+
+void TForm1::EndFailedRun() {
+  if (hostFileSettled || platform::ParamCount() < 1) return;
+  WithdrawHostFile(platform::ExecutableFolder() + kTempFileName);
 }
 
 // ---- Modes ----

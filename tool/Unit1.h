@@ -54,12 +54,17 @@ class TForm1 : public platform::Form {
   int wid = -1;  // line width; -1: the drawing's current width
 
   // Reads the settings file into the window position, LastPx/LastPy, col, ltp, wid and the
-  // presets; a missing or unreadable file leaves the values before reading.
+  // presets; a missing file, or one that could not be read whole (memory included), leaves the
+  // values before reading.
   void OpenDatFile();
   // Writes the settings file from the window's (restored) position, the fields and the presets.
   // A failed write leaves the old file as it was, and a file that exists but could not be read
   // is left alone: writing the values before reading over it would lose its presets.
   void SaveDatFile();
+
+  // Called by main when a mode run failed before its form could close (out of memory in
+  // starting up): the host's file is removed, so that the host does not carry out its own input.
+  static void EndFailedRun();
 
   // ---- Event handlers ----
   void FormShow();
@@ -79,6 +84,11 @@ class TForm1 : public platform::Form {
   int ParamCount() const { return static_cast<int>(context_.params.size()); }
   std::u16string ParamStr(int n) const;
 
+  void RunShow();
+  void ResetSettings();
+  void ReadDatFile();
+  static void WithdrawHostFile(const std::u16string& tempFile);
+
   void LayOut();
   void FillDialog();
   std::u16string PresetText() const;
@@ -94,6 +104,11 @@ class TForm1 : public platform::Form {
 
   RunContext context_;
   bool datFileUnreadable_ = false;  // the settings file exists but could not be read
+  bool runFailed_ = false;          // the showing failed: there is no answer for the host
+  double readLastPx_ = 0.0;         // the end point as the settings file gave it
+  double readLastPy_ = 0.0;
+  // Whether a form's close has settled the host's file (written or withdrawn).
+  static bool hostFileSettled;
 };
 
 // The program's one form, while it runs.

@@ -17,7 +17,12 @@ int main(int argc, char** argv) {
     app.Run(form);
     Form1 = nullptr;
   } catch (...) {
-    // Nothing leaves the program but its files; a run that fails ends like any other.
+    // Nothing leaves the program but its files; a run that fails ends like any other, never
+    // with the host's own input left for the host to carry out.
+    try {
+      TForm1::EndFailedRun();
+    } catch (...) {
+    }
   }
   return 0;
 }

@@ -4,7 +4,9 @@
 // double-byte character, NUL bytes. Each loads without a failure, gives the documented fallback
 // values, keeps its memory to the model's own arrays (grown in blocks of 1000) and the text
 // being read, and does work in proportion to its size: the bytes allocated and the Esc polls of
-// the write-back are counted, not timed.
+// the write-back are counted, not timed. Memory running out while the host's file or the settings
+// file is read, down to a whole mode run of the line tool: the load fails as for a file that
+// cannot be read, the host gets the tool's answer, and the settings file is never lost.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,8 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "platform/Keyboard.h"
 #include "platform/TextFile.h"
@@ -26,6 +30,7 @@
 #include "tempfile/LoadPipeline.h"
 #include "tests/unit/JwwTestAccess.h"
 #include "tests/unit/TestSupport.h"
+#include "tool/Unit1.h"
 
 // ---- Counting the heap ----
 //
@@ -586,6 +591,113 @@ TEST_F(ExtremeTest, NulBytesEndTheText) {
     Load(g, c.bytes);
     EXPECT_EQ(g.Jikukaku, c.jikukaku);
     EXPECT_EQ(g.EntCircN, c.circles);
+  }
+}
+
+// ---- Memory running out ----
+
+// A heap whose requests of more than bytes fail, as long as the object lives.
+class HeapLimit {
+ public:
+  explicit HeapLimit(std::size_t bytes) { Heap().failAbove = bytes; }
+  ~HeapLimit() { Heap().failAbove = static_cast<std::size_t>(-1); }
+  HeapLimit(const HeapLimit&) = delete;
+  HeapLimit& operator=(const HeapLimit&) = delete;
+};
+
+// A host's file whose points come first and whose 200,000 lines need more memory for the model
+// than the limit allows (their text does not).
+std::string LargeHostFile() {
+  return "hp1 1 2\r\nhp2 3 4\r\n" + Repeat("5 6 7 8\r\n", 200000);
+}
+constexpr std::size_t kHostFileLimit = 3u << 20;
+
+TEST_F(ExtremeTest, AModelWithoutMemoryFailsTheLoadAndLeavesTheInitialModel) {
+  for (const bool utf8 : {false, true}) {
+    SCOPED_TRACE(utf8 ? "UTF-8" : "legacy");
+    const std::u16string path =
+        Write("JWC_TEMP.TXT", (utf8 ? "\xEF\xBB\xBF" : "") + LargeHostFile());
+    TJGdata g;
+    bool loaded = true;
+    {
+      HeapLimit limit(kHostFileLimit);
+      loaded = g.OpenTempFile(path);
+    }
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(g.IPointN, 0);
+    EXPECT_FALSE(g.IPoints[1].flg);
+    EXPECT_EQ(g.EntLineN, 0);
+    EXPECT_EQ(g.EntN, 0);
+    EXPECT_EQ(g.MojiCode, utf8) << "the answer goes back in the host's encoding";
+    // The model is usable: the same object loads the file whole once memory is there again.
+    EXPECT_TRUE(g.OpenTempFile(path));
+    EXPECT_EQ(g.EntLineN, 200000);
+  }
+}
+
+// A mode run of the line tool in the test's folder.
+void RunTool(const fs::path& dir, std::vector<std::u16string> params) {
+  RunContext context;
+  context.executableFolder = dir.u16string() + u"/";
+  context.executablePath = context.executableFolder + u"k715";
+  context.params = std::move(params);
+  TForm1 form(std::move(context));
+  form.Show();
+}
+
+TEST_F(ExtremeTest, AHostFileTooLargeForMemoryGetsTheAnswerOfAFailedLoad) {
+  // The answer of a run that loads nothing: the one a run without the host's file gives.
+  const std::string dat =
+      "\xEF\xBB\xBF"
+      "10\r\n20\r\n7.5\r\n-8.5\r\n3\r\n4\r\n25\r\n0\r\n";
+  Write("k715.dat", dat);
+  RunTool(dir_, {u"/R0"});
+  const std::string answer = Read((dir_ / "JWC_TEMP.TXT").u16string());
+  const std::string settings = Read((dir_ / "k715.dat").u16string());
+  ASSERT_NE(answer, "");
+
+  Write("k715.dat", dat);
+  const std::string host = LargeHostFile();
+  Write("JWC_TEMP.TXT", host);
+  {
+    HeapLimit limit(kHostFileLimit);
+    RunTool(dir_, {u"/R0"});
+  }
+  EXPECT_EQ(Read((dir_ / "JWC_TEMP.TXT").u16string()), answer) << "never the host's own input";
+  EXPECT_EQ(Read((dir_ / "k715.dat").u16string()), settings);
+}
+
+TEST_F(ExtremeTest, ASettingsFileTooLargeForMemoryIsLeftAsItIs) {
+  // 100,000 presets: 1.3 MB of file, 2.6 MB of text, 3.2 MB of lines.
+  const std::string dat =
+      "\xEF\xBB\xBF"
+      "10\r\n20\r\n7.5\r\n-8.5\r\n3\r\n4\r\n25\r\n100000\r\n" +
+      Repeat("C=3 L=4 W=25\r\n", 100000);
+  const std::string host = "hp1 1 2\r\nhp2 3 4\r\n";
+  // The answer drawn with the values before reading, as when the file cannot be read.
+  Write("JWC_TEMP.TXT", host);
+  RunTool(dir_, {u"/R0"});
+  const std::string answer = Read((dir_ / "JWC_TEMP.TXT").u16string());
+  ASSERT_NE(answer.find("1 2 3 4\r\n"), std::string::npos);
+  const struct {
+    const char* name;
+    std::size_t limit;
+  } cases[] = {
+      {"the file itself", 1u << 20},
+      {"its text", 2u << 20},
+      {"its lines", 3u << 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir_ / "k715.dat");
+    Write("k715.dat", dat);
+    Write("JWC_TEMP.TXT", host);
+    {
+      HeapLimit limit(c.limit);
+      RunTool(dir_, {u"/R0"});
+    }
+    EXPECT_EQ(Read((dir_ / "k715.dat").u16string()), dat);
+    EXPECT_EQ(Read((dir_ / "JWC_TEMP.TXT").u16string()), answer);
   }
 }
 

@@ -145,8 +145,9 @@ TEST_F(FaultsTest, EveryFailingWriteStepKeepsTheRules) {
     } else {
       EXPECT_EQ(ReadBytes(Temp()), good.temp);
     }
-    // The settings file: intact when its own save failed, the new one otherwise.
-    EXPECT_EQ(ReadBytes(Dat()), tempFailed ? good.dat : std::string(kOldDat));
+    // The settings file: intact when its own save failed, the new one otherwise; and intact when
+    // the host's file failed, for the host was handed no line whose end it could record.
+    EXPECT_EQ(ReadBytes(Dat()), std::string(kOldDat));
     const std::set<std::string> expected = tempFailed
                                                ? std::set<std::string>{"k715.dat"}
                                                : std::set<std::string>{"JWC_TEMP.TXT", "k715.dat"};
@@ -208,11 +209,8 @@ TEST_F(FaultsTest, HostFileThatIsAFolder) {
   RunMode();
   EXPECT_TRUE(fs::is_directory(Temp()));
   EXPECT_EQ(ReadBytes(Temp() / "inside.txt"), "kept");
-  // The settings file is saved as in any run: the line from (0, 0) to (0, 0) ends at (0, 0).
-  const std::string dat = ReadBytes(Dat());
-  EXPECT_EQ(dat,
-            "\xEF\xBB\xBF"
-            "10\r\n20\r\n0\r\n0\r\n3\r\n4\r\n25\r\n1\r\nC=3 L=4 W=25\r\n");
+  // The host was handed nothing, so the settings keep the end point they had: the file stays.
+  EXPECT_EQ(ReadBytes(Dat()), kOldDat);
   EXPECT_EQ(Names(), (std::set<std::string>{"JWC_TEMP.TXT", "k715.dat"}));
 }
 
