@@ -37,10 +37,10 @@ class WholeBytes final : public ByteSource {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::u16string& path, std::string_view bytes,
-                         Durability durability) {
+bool WriteFileAtomically(const std::u16string& path, std::string_view bytes, Durability durability,
+                         Fallback fallback) {
   WholeBytes source(bytes);
-  return WriteFileAtomically(path, source, durability);
+  return WriteFileAtomically(path, source, durability, fallback);
 }
 
 void SetWriteFaultHook(std::function<bool(WriteStep)> hook) {

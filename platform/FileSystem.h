@@ -49,11 +49,23 @@ std::optional<FileBytes> ReadFileBytes(const std::u16string& path, unsigned thre
 //                that live only while the programs exchanging them run.
 enum class Durability { Flushed, ProcessSafe };
 
+// What a whole-file write does when no temporary file can be made beside path (a folder that
+// refuses new files, a name too long for the folder, no free inode):
+//   None     it fails, and path keeps its old contents (the user's files: the old one is better
+//            than none).
+//   InPlace  path itself is truncated, written and flushed, as the last resort for a file whose
+//            old contents must not stand. A failure then leaves path removed, or empty where the
+//            folder refuses even that; never torn.
+enum class Fallback { None, InPlace };
+
 // Writes bytes to a temporary file beside path and renames it over path once complete; true on
-// success. On failure the temporary file is removed and path keeps its old contents. The file is
-// created anew: nothing of the old one (permissions, a symbolic link) is kept.
+// success. On failure the temporary file is removed and path keeps its old contents (but see
+// Fallback). A file replaced keeps its permissions, and its owner and group where the process
+// may set them (where the group cannot be kept, the group's rights fall to everyone else's); a
+// new file gets the system's default. A symbolic link at path is replaced, not followed.
 bool WriteFileAtomically(const std::u16string& path, std::string_view bytes,
-                         Durability durability = Durability::Flushed);
+                         Durability durability = Durability::Flushed,
+                         Fallback fallback = Fallback::None);
 
 // The contents of a file to be written, handed over a piece at a time, so that a large file need
 // not be built whole in memory first.
@@ -67,11 +79,14 @@ class ByteSource {
 
 // WriteFileAtomically for the bytes of source, written piece by piece as they come.
 bool WriteFileAtomically(const std::u16string& path, ByteSource& source,
-                         Durability durability = Durability::Flushed);
+                         Durability durability = Durability::Flushed,
+                         Fallback fallback = Fallback::None);
 
 // The steps of WriteFileAtomically in their order: creating the temporary file, each write to it,
 // flushing it to the disk (only when Durability::Flushed), closing it, renaming it over path.
-enum class WriteStep { Open, Write, Sync, Close, Rename };
+// When the temporary file cannot be made and Fallback::InPlace allows it: opening path itself
+// (OpenInPlace), each write, the flush and the close.
+enum class WriteStep { Open, Write, Sync, Close, Rename, OpenInPlace };
 
 // Test seam: hook(step) is asked before each step of WriteFileAtomically, and true makes that step
 // fail as the system would. An empty function removes the hook. Not for concurrent use.
@@ -79,6 +94,10 @@ void SetWriteFaultHook(std::function<bool(WriteStep)> hook);
 
 // Whether a file (not a folder) of that name exists; a symbolic link counts by its target.
 bool FileExists(const std::u16string& path);
+
+// Whether path names a file that its user marked read-only: no write permission for anyone on
+// POSIX, the read-only attribute on Windows. Such a file is the user's choice to keep as it is.
+bool IsReadOnly(const std::u16string& path);
 
 // Deletes the file at path; false when that is refused or there is no such file.
 bool DeleteFile(const std::u16string& path);

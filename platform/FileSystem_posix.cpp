@@ -87,11 +87,62 @@ bool SyncFile(int fd) {
   return result == 0;
 }
 
-// A name beside target that no other writer uses: the process id and a counter of this process.
-std::string TemporaryName(const std::string& target) {
+// The digits of n in base 36, for short names.
+std::string Base36(unsigned long n) {
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[n % 36]);
+    n /= 36;
+  } while (n != 0);
+  return digits;
+}
+
+// A name beside target that no other writer uses, from the process id and a counter of this
+// process: target's own name with ".tmp" and the tag appended; or, where that name would be too
+// long for the system, a short name of its own in the same folder (".tmp" and the tag), no longer
+// than most targets' names.
+std::string TemporaryName(const std::string& target, bool shortName) {
   static std::atomic<unsigned long> counter{0};
-  return target + ".tmp" + std::to_string(static_cast<long>(::getpid())) + "." +
-         std::to_string(counter.fetch_add(1));
+  const std::string tag =
+      Base36(static_cast<unsigned long>(::getpid())) + "." + Base36(counter.fetch_add(1));
+  if (!shortName) return target + ".tmp" + tag;
+  const std::size_t slash = target.rfind('/');
+  return (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + ".tmp" + tag;
+}
+
+// Creates a temporary file beside target (see TemporaryName) with the given mode; its descriptor,
+// or -1 when none can be made (a folder that refuses new files, a full disk, an injected fault).
+int CreateTemporary(const std::string& target, mode_t mode, std::string& temporary) {
+  bool shortName = false;
+  // A name left over by an earlier process of the same id is passed over.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (detail::WriteFaultInjected(WriteStep::Open)) return -1;
+    temporary = TemporaryName(target, shortName);
+    const int fd = OpenRetrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0) return fd;
+    if (errno == ENAMETOOLONG && !shortName) {
+      shortName = true;
+    } else if (errno != EEXIST) {
+      return -1;
+    }
+  }
+  return -1;
+}
+
+// Gives the new file of fd the owner, group and permissions of the file it replaces, as far as
+// the process may. When the group cannot be kept, the group gets no more than everyone else had:
+// the file never becomes readable by people whom the old one kept out.
+void KeepOwnerAndMode(int fd, const struct stat& old) {
+  struct stat now;
+  if (::fstat(fd, &now) != 0) return;
+  if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+      (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    if (::fstat(fd, &now) != 0) return;
+  }
+  mode_t mode = old.st_mode & 0777;
+  if (now.st_gid != old.st_gid) mode = (mode & 0707) | ((mode & 07) << 3);
+  (void)::fchmod(fd, mode);
 }
 
 // An empty path names no file, and one with a NUL inside cannot be given to the system whole: the
@@ -126,23 +177,51 @@ std::optional<FileBytes> ReadFileBytes(const std::u16string& path, unsigned thre
   }
 }
 
-bool WriteFileAtomically(const std::u16string& path, ByteSource& source, Durability durability) {
+namespace {
+
+// The last resort of a write whose temporary file cannot be made: path itself is truncated,
+// written and flushed. A failure then leaves no torn file: the file is removed, or emptied where
+// the folder refuses that too. Only a regular file is written so (never a device or a pipe).
+bool WriteInPlace(const std::string& target, ByteSource& source) {
+  if (detail::WriteFaultInjected(WriteStep::OpenInPlace)) return false;
+  FileDescriptor file(
+      OpenRetrying(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
+  if (file.get() < 0) return false;
+  struct stat info;
+  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  bool ok = ::ftruncate(file.get(), 0) == 0 && WriteAll(file.get(), source) && SyncFile(file.get());
+  const bool closeFault = detail::WriteFaultInjected(WriteStep::Close);
+  if (!ok) {
+    if (::unlink(target.c_str()) != 0) (void)::ftruncate(file.get(), 0);
+    file.Close();
+    return false;
+  }
+  ok = file.Close() && !closeFault;
+  if (!ok && ::unlink(target.c_str()) != 0) {
+    const int again = OpenRetrying(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_TRUNC);
+    if (again >= 0) ::close(again);
+  }
+  return ok;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::u16string& path, ByteSource& source, Durability durability,
+                         Fallback fallback) {
   if (Unusable(path)) return false;
   std::string temporary;
   bool created = false;  // whether temporary names our own file, to be removed on failure
   try {
     const std::string target = detail::Utf16ToUtf8(path);
-    int fd = -1;
-    // A name left over by an earlier process of the same id is passed over.
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-      if (detail::WriteFaultInjected(WriteStep::Open)) return false;
-      temporary = TemporaryName(target);
-      fd = OpenRetrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
+    // A file replaced keeps its owner and permissions; until they are given to it, the new one
+    // is the owner's alone.
+    struct stat old;
+    const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const int fd = CreateTemporary(target, replacing ? 0600 : 0666, temporary);
+    if (fd < 0) return fallback == Fallback::InPlace && WriteInPlace(target, source);
     created = true;
     FileDescriptor file(fd);
+    if (replacing) KeepOwnerAndMode(file.get(), old);
     bool ok = WriteAll(file.get(), source) &&
               (durability == Durability::ProcessSafe || SyncFile(file.get()));
     const bool closeFault = detail::WriteFaultInjected(WriteStep::Close);
@@ -153,6 +232,17 @@ bool WriteFileAtomically(const std::u16string& path, ByteSource& source, Durabil
     return ok;
   } catch (const std::exception&) {
     if (created) ::unlink(temporary.c_str());
+    return false;
+  }
+}
+
+bool IsReadOnly(const std::u16string& path) {
+  if (Unusable(path)) return false;
+  try {
+    struct stat info;
+    return ::stat(detail::Utf16ToUtf8(path).c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           (info.st_mode & 0222) == 0;
+  } catch (const std::exception&) {
     return false;
   }
 }

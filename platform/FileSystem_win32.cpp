@@ -96,11 +96,82 @@ bool ReplaceWith(const std::wstring& temporary, const std::wstring& target, Dura
   }
 }
 
-// A name beside target that no other writer uses: the process id and a counter of this process.
-std::wstring TemporaryName(const std::wstring& target) {
+// The digits of n in base 36, for short names.
+std::wstring Base36(unsigned long n) {
+  std::wstring digits;
+  do {
+    digits.insert(digits.begin(), L"0123456789abcdefghijklmnopqrstuvwxyz"[n % 36]);
+    n /= 36;
+  } while (n != 0);
+  return digits;
+}
+
+// A name beside target that no other writer uses, from the process id and a counter of this
+// process: target's own name with ".tmp" and the tag appended; or, where that name would be too
+// long for the system, a short name of its own in the same folder (".tmp" and the tag), no longer
+// than most targets' names.
+std::wstring TemporaryName(const std::wstring& target, bool shortName) {
   static std::atomic<unsigned long> counter{0};
-  return target + L".tmp" + std::to_wstring(GetCurrentProcessId()) + L"." +
-         std::to_wstring(counter.fetch_add(1));
+  const std::wstring tag = Base36(GetCurrentProcessId()) + L"." + Base36(counter.fetch_add(1));
+  if (!shortName) return target + L".tmp" + tag;
+  const std::size_t slash = target.find_last_of(L"\\/:");
+  return (slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1)) + L".tmp" +
+         tag;
+}
+
+// Whether the system refused a name as too long.
+bool NameTooLong(DWORD error) {
+  return error == ERROR_FILENAME_EXCED_RANGE || error == ERROR_BUFFER_OVERFLOW ||
+         error == ERROR_INVALID_NAME;
+}
+
+// Creates a temporary file beside target (see TemporaryName); INVALID_HANDLE_VALUE when none can
+// be made (a folder that refuses new files, a full disk, an injected fault).
+HANDLE CreateTemporary(const std::wstring& target, std::wstring& temporary) {
+  bool shortName = false;
+  // A name left over by an earlier process of the same id is passed over.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (detail::WriteFaultInjected(WriteStep::Open)) return INVALID_HANDLE_VALUE;
+    temporary = TemporaryName(target, shortName);
+    const HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) return handle;
+    const DWORD error = GetLastError();
+    if (NameTooLong(error) && !shortName) {
+      shortName = true;
+    } else if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+      return INVALID_HANDLE_VALUE;
+    }
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+// The last resort of a write whose temporary file cannot be made: target itself is truncated,
+// written and flushed. A failure then leaves no torn file: the file is removed, or emptied where
+// that is refused too. Only a file on a disk is written so (never a device or a pipe).
+bool WriteInPlace(const std::wstring& target, ByteSource& source) {
+  if (detail::WriteFaultInjected(WriteStep::OpenInPlace)) return false;
+  FileHandle file(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK) return false;
+  const auto empty = [&file] {
+    LARGE_INTEGER zero{};
+    return SetFilePointerEx(file.get(), zero, nullptr, FILE_BEGIN) && SetEndOfFile(file.get());
+  };
+  bool ok = empty() && WriteAll(file.get(), source) && SyncFile(file.get());
+  const bool closeFault = detail::WriteFaultInjected(WriteStep::Close);
+  if (!ok) {
+    empty();
+    file.Close();
+    DeleteFileW(target.c_str());
+    return false;
+  }
+  ok = file.Close() && !closeFault;
+  if (!ok && !DeleteFileW(target.c_str())) {
+    FileHandle again(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+  }
+  return ok;
 }
 
 }  // namespace
@@ -140,25 +211,17 @@ std::optional<FileBytes> ReadFileBytes(const std::u16string& path, unsigned thre
   }
 }
 
-bool WriteFileAtomically(const std::u16string& path, ByteSource& source, Durability durability) {
+bool WriteFileAtomically(const std::u16string& path, ByteSource& source, Durability durability,
+                         Fallback fallback) {
   std::wstring temporary;
   bool created = false;  // whether temporary names our own file, to be removed on failure
   try {
     const std::optional<std::wstring> target = SystemPath(path);
     if (!target) return false;
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    // A name left over by an earlier process of the same id is passed over.
-    for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
-      if (detail::WriteFaultInjected(WriteStep::Open)) return false;
-      temporary = TemporaryName(*target);
-      handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
-          GetLastError() != ERROR_ALREADY_EXISTS) {
-        return false;
-      }
+    const HANDLE handle = CreateTemporary(*target, temporary);
+    if (handle == INVALID_HANDLE_VALUE) {
+      return fallback == Fallback::InPlace && WriteInPlace(*target, source);
     }
-    if (handle == INVALID_HANDLE_VALUE) return false;
     created = true;
     FileHandle file(handle);
     bool ok = WriteAll(file.get(), source) &&
@@ -171,6 +234,19 @@ bool WriteFileAtomically(const std::u16string& path, ByteSource& source, Durabil
     return ok;
   } catch (const std::exception&) {
     if (created) DeleteFileW(temporary.c_str());
+    return false;
+  }
+}
+
+bool IsReadOnly(const std::u16string& path) {
+  try {
+    const std::optional<std::wstring> name = SystemPath(path);
+    if (!name) return false;
+    const DWORD attributes = GetFileAttributesW(name->c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) ==
+               FILE_ATTRIBUTE_READONLY;
+  } catch (const std::exception&) {
     return false;
   }
 }

@@ -307,10 +307,10 @@ std::string EncodeLines(const std::u16string* lines, std::size_t count, SaveEnco
 }
 
 bool SaveLines(const std::u16string& path, const std::u16string* lines, std::size_t count,
-               SaveEncoding encoding, Durability durability) {
+               SaveEncoding encoding, Durability durability, Fallback fallback) {
   try {
     EncodedLines source(lines, count, encoding);
-    return WriteFileAtomically(path, source, durability);
+    return WriteFileAtomically(path, source, durability, fallback);
   } catch (const std::exception&) {
     return false;
   }

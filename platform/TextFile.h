@@ -99,9 +99,11 @@ std::string EncodeLines(const std::u16string* lines, std::size_t count, SaveEnco
 
 // Writes lines[0..count) to path, replacing it only once the new contents are complete; true when
 // the file was written in full. On failure the old file is untouched and no temporary is left.
-// durability as for WriteFileAtomically.
+// durability and fallback as for WriteFileAtomically (with Fallback::InPlace a failure may leave
+// the file removed or empty instead).
 bool SaveLines(const std::u16string& path, const std::u16string* lines, std::size_t count,
-               SaveEncoding encoding, Durability durability = Durability::Flushed);
+               SaveEncoding encoding, Durability durability = Durability::Flushed,
+               Fallback fallback = Fallback::None);
 
 // As SaveLines, for a small file that is often written again unchanged (settings): when the file
 // already holds exactly these bytes it is left as it is, unwritten, and true is returned.

@@ -33,6 +33,11 @@ constexpr char16_t kQuitLine[] = u"hq";
 // the disk, which only a crash of the system would need and which costs a good part of a short run.
 constexpr platform::Durability kTempFileDurability = platform::Durability::ProcessSafe;
 
+// A folder that refuses new files (or a name too long for a temporary one beside it) leaves no
+// replacing by a rename: the file is then written in place, for a complete answer written so is
+// better than the host's own input carried out again.
+constexpr platform::Fallback kTempFileFallback = platform::Fallback::InPlace;
+
 // n + k wrapped to 32 bits, for the open-ended code ranges: a huge user number gives a wrapped
 // code rather than an overflow.
 int AddWrapped(int n, int k) {
@@ -96,9 +101,10 @@ bool TJGdata::SaveTempFile(const std::u16string& fn) {
     if (count > t_Mem.size()) count = t_Mem.size();
     if (count == 0) {
       const std::u16string quit = kQuitLine;
-      written = platform::SaveLines(fn, &quit, 1, encoding, kTempFileDurability);
+      written = platform::SaveLines(fn, &quit, 1, encoding, kTempFileDurability, kTempFileFallback);
     } else {
-      written = platform::SaveLines(fn, t_Mem.data(), count, encoding, kTempFileDurability);
+      written = platform::SaveLines(fn, t_Mem.data(), count, encoding, kTempFileDurability,
+                                    kTempFileFallback);
     }
   } catch (...) {
     written = false;

@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "common/MyFunc.h"
+#include "platform/FileSystem.h"
 #include "platform/Process.h"
 #include "platform/TextFile.h"
 #include "tool/DialogLayout.h"
@@ -196,7 +197,8 @@ void TForm1::ReadDatFile() {
 }
 
 void TForm1::SaveDatFile() {
-  if (datFileUnreadable_) return;
+  // A settings file that could not be read, or one its user made read-only, is left as it is.
+  if (datFileUnreadable_ || platform::IsReadOnly(DatFile)) return;
   try {
     std::vector<std::u16string> lines{
         IntToText(Left()), IntToText(Top()), FloatToText(LastPx), FloatToText(LastPy),

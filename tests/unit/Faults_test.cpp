@@ -139,7 +139,10 @@ TEST_F(FaultsTest, EveryFailingWriteStepKeepsTheRules) {
     platform::SetWriteFaultHook([&](WriteStep) { return ++step == failing; });
     RunMode();
     platform::SetWriteFaultHook({});
-    const bool tempFailed = failing <= kTempFileSteps;
+    // A temporary file that cannot be made leaves writing the host's file in place, which goes
+    // through; any later failure leaves no host's file.
+    const bool inPlace = failing == 1;
+    const bool tempFailed = failing <= kTempFileSteps && !inPlace;
     if (tempFailed) {
       EXPECT_FALSE(fs::exists(Temp())) << "a failed save leaves no host's file";
     } else {
@@ -147,7 +150,8 @@ TEST_F(FaultsTest, EveryFailingWriteStepKeepsTheRules) {
     }
     // The settings file: intact when its own save failed, the new one otherwise; and intact when
     // the host's file failed, for the host was handed no line whose end it could record.
-    EXPECT_EQ(ReadBytes(Dat()), std::string(kOldDat));
+    EXPECT_EQ(ReadBytes(Dat()),
+              tempFailed || failing > kTempFileSteps ? std::string(kOldDat) : good.dat);
     const std::set<std::string> expected = tempFailed
                                                ? std::set<std::string>{"k715.dat"}
                                                : std::set<std::string>{"JWC_TEMP.TXT", "k715.dat"};
@@ -224,6 +228,20 @@ TEST_F(FaultsTest, SettingsFileThatIsAFolder) {
   EXPECT_EQ(ReadBytes(Dat() / "inside.txt"), "kept");
   EXPECT_NE(ReadBytes(Temp()).find("1 2 3 4\r\n"), std::string::npos);
   EXPECT_EQ(Names(), (std::set<std::string>{"JWC_TEMP.TXT", "k715.dat"}));
+}
+
+TEST_F(FaultsTest, ReadOnlySettingsFileIsLeftAsItIs) {
+  // Made read-only by its user: the run draws with its settings and leaves it as it is.
+  Prepare();
+  fs::permissions(Dat(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  const fs::perms perms = fs::status(Dat()).permissions();
+  RunMode();
+  EXPECT_EQ(ReadBytes(Dat()), kOldDat);
+  EXPECT_EQ(fs::status(Dat()).permissions(), perms);
+  EXPECT_NE(ReadBytes(Temp()).find("1 2 3 4\r\n"), std::string::npos);
+  EXPECT_EQ(Names(), (std::set<std::string>{"JWC_TEMP.TXT", "k715.dat"}));
+  fs::permissions(Dat(), fs::perms::owner_write, fs::perm_options::add);
 }
 
 }  // namespace

@@ -274,6 +274,8 @@ const char* StepName(WriteStep step) {
       return "Close";
     case WriteStep::Rename:
       return "Rename";
+    case WriteStep::OpenInPlace:
+      return "OpenInPlace";
   }
   return "Unknown";
 }
@@ -326,6 +328,135 @@ TEST_P(WriteFaultTest, ProcessSafeFaultKeepsTheOldFile) {
   EXPECT_EQ(written, failing == WriteStep::Sync);  // the flush is never asked
   EXPECT_EQ(ReadBytes(dir_ / "JWC_TEMP.TXT"), written ? "new contents\r\n" : "old\r\n");
   EXPECT_EQ(Names(), std::vector<std::string>{"JWC_TEMP.TXT"});
+}
+
+// No temporary file can be made (a folder that refuses new files): with Fallback::InPlace the
+// file itself is written; should that fail too, it is removed (never left torn, never old).
+TEST_F(FileSystemTest, WriteInPlaceWhenNoTemporaryFileCanBeMade) {
+  using platform::Fallback;
+  struct Case {
+    const char* name;
+    Fallback fallback;
+    std::vector<WriteStep> failing;  // besides the temporary file's creation
+    bool written;
+    std::optional<std::string> left;  // nullopt: no file
+    std::vector<WriteStep> asked;
+  };
+  const std::vector<WriteStep> inPlace{WriteStep::Open, WriteStep::OpenInPlace, WriteStep::Write,
+                                       WriteStep::Sync, WriteStep::Close};
+  const Case cases[] = {
+      {"no fallback", Fallback::None, {}, false, "old\r\n", {WriteStep::Open}},
+      {"in place", Fallback::InPlace, {}, true, "new contents\r\n", inPlace},
+      {"in place, the file refused too",
+       Fallback::InPlace,
+       {WriteStep::OpenInPlace},
+       false,
+       "old\r\n",
+       {WriteStep::Open, WriteStep::OpenInPlace}},
+      {"in place, a write failing",
+       Fallback::InPlace,
+       {WriteStep::Write},
+       false,
+       std::nullopt,
+       {WriteStep::Open, WriteStep::OpenInPlace, WriteStep::Write, WriteStep::Close}},
+      {"in place, the flush failing",
+       Fallback::InPlace,
+       {WriteStep::Sync},
+       false,
+       std::nullopt,
+       inPlace},
+      {"in place, the close failing",
+       Fallback::InPlace,
+       {WriteStep::Close},
+       false,
+       std::nullopt,
+       inPlace},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(dir_ / "JWC_TEMP.TXT", "old\r\n");
+    std::vector<WriteStep> asked;
+    platform::SetWriteFaultHook([&](WriteStep step) {
+      asked.push_back(step);
+      return step == WriteStep::Open ||
+             std::find(c.failing.begin(), c.failing.end(), step) != c.failing.end();
+    });
+    EXPECT_EQ(platform::WriteFileAtomically(Path("JWC_TEMP.TXT"), "new contents\r\n",
+                                            platform::Durability::ProcessSafe, c.fallback),
+              c.written);
+    platform::SetWriteFaultHook({});
+    EXPECT_EQ(asked, c.asked);
+    if (c.left) {
+      EXPECT_EQ(ReadBytes(dir_ / "JWC_TEMP.TXT"), *c.left);
+      EXPECT_EQ(Names(), std::vector<std::string>{"JWC_TEMP.TXT"});
+    } else {
+      EXPECT_EQ(Names(), std::vector<std::string>{});
+    }
+  }
+  // A new file is written in place as well.
+  fs::remove(dir_ / "JWC_TEMP.TXT");
+  platform::SetWriteFaultHook([](WriteStep step) { return step == WriteStep::Open; });
+  EXPECT_TRUE(platform::WriteFileAtomically(Path("JWC_TEMP.TXT"), "new\r\n",
+                                            platform::Durability::ProcessSafe, Fallback::InPlace));
+  EXPECT_EQ(ReadBytes(dir_ / "JWC_TEMP.TXT"), "new\r\n");
+}
+
+// The same with the folder's write right really denied (as an unprivileged user only).
+TEST_F(FileSystemTest, WriteInPlaceInAFolderThatRefusesNewFiles) {
+  WriteBytes(dir_ / "JWC_TEMP.TXT", "old");
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  if (CanStillWrite(dir_)) GTEST_SKIP() << "permissions do not stop writing";
+  EXPECT_TRUE(platform::WriteFileAtomically(
+      Path("JWC_TEMP.TXT"), "new", platform::Durability::ProcessSafe, platform::Fallback::InPlace));
+  EXPECT_EQ(ReadBytes(dir_ / "JWC_TEMP.TXT"), "new");
+  EXPECT_EQ(Names(), std::vector<std::string>{"JWC_TEMP.TXT"});
+}
+
+// A file replaced keeps its permissions; a new one gets the default.
+TEST_F(FileSystemTest, WriteFileAtomicallyKeepsThePermissions) {
+  using P = fs::perms;
+  const P kept[] = {P::owner_read | P::owner_write, P::owner_read | P::owner_write | P::group_read,
+                    P::owner_all | P::group_read | P::group_exec | P::others_read,
+                    P::owner_read | P::owner_write | P::others_read | P::others_write};
+  for (const P perms : kept) {
+    SCOPED_TRACE(static_cast<int>(perms));
+    WriteBytes(dir_ / "f", "old");
+    fs::permissions(dir_ / "f", perms);
+    if (fs::status(dir_ / "f").permissions() != perms) GTEST_SKIP() << "no such permissions here";
+    EXPECT_TRUE(platform::WriteFileAtomically(Path("f"), "new"));
+    EXPECT_EQ(ReadBytes(dir_ / "f"), "new");
+    EXPECT_EQ(fs::status(dir_ / "f").permissions(), perms);
+  }
+  fs::remove(dir_ / "f");
+  WriteBytes(dir_ / "plain", "x");
+  EXPECT_TRUE(platform::WriteFileAtomically(Path("f"), "new"));
+  EXPECT_EQ(fs::status(dir_ / "f").permissions(), fs::status(dir_ / "plain").permissions());
+}
+
+TEST_F(FileSystemTest, IsReadOnly) {
+  WriteBytes(dir_ / "file", "x");
+  WriteBytes(dir_ / "read_only", "x");
+  fs::create_directory(dir_ / "folder");
+  fs::permissions(dir_ / "read_only",
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  EXPECT_TRUE(platform::IsReadOnly(Path("read_only")));
+  EXPECT_FALSE(platform::IsReadOnly(Path("file")));
+  EXPECT_FALSE(platform::IsReadOnly(Path("missing")));
+  EXPECT_FALSE(platform::IsReadOnly(Path("folder")));
+  EXPECT_FALSE(platform::IsReadOnly(u""));
+  fs::permissions(dir_ / "read_only", fs::perms::owner_write, fs::perm_options::add);
+}
+
+// A name too long for a temporary name built from it: the temporary file takes a short name of
+// its own in the same folder, and nothing is left behind.
+TEST_F(FileSystemTest, WriteFileAtomicallyTakesAShortTemporaryNameBesideALongName) {
+  const std::string name(250, 'k');
+  WriteBytes(dir_ / name, "old");
+  if (ReadBytes(dir_ / name) != "old") GTEST_SKIP() << "no names of 250 characters here";
+  EXPECT_TRUE(platform::WriteFileAtomically((dir_ / name).u16string(), "new"));
+  EXPECT_EQ(ReadBytes(dir_ / name), "new");
+  EXPECT_EQ(Names(), std::vector<std::string>{name});
 }
 
 TEST_F(FileSystemTest, FileExists) {

@@ -599,6 +599,7 @@ TEST_F(JwwOutputSaveTest, AFailedWriteDeletesTheHostsFile) {
     const char* name;
   };
   // The host's file is not flushed to the disk (the Sync step is never asked; see the next test).
+  // Without a temporary file it is written in place, which fails here too.
   const Case cases[] = {{platform::WriteStep::Open, "open"},
                         {platform::WriteStep::Write, "write"},
                         {platform::WriteStep::Close, "close"},
@@ -610,7 +611,8 @@ TEST_F(JwwOutputSaveTest, AFailedWriteDeletesTheHostsFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Write(file_, "hp1 10 20\r\n0 0 5 5\r\n");
-    platform::SetWriteFaultHook([&c](platform::WriteStep s) { return s == c.step; });
+    platform::SetWriteFaultHook(
+        [&c](platform::WriteStep s) { return c.step == platform::WriteStep::Open || s == c.step; });
     EXPECT_FALSE(g.SaveTempFile(File()));
     platform::SetWriteFaultHook({});
     EXPECT_FALSE(fs::exists(file_));
@@ -619,6 +621,12 @@ TEST_F(JwwOutputSaveTest, AFailedWriteDeletesTheHostsFile) {
   }
   // The buffer is unchanged and a later save succeeds.
   ASSERT_TRUE(g.SaveTempFile(File()));
+  EXPECT_EQ(Bytes(file_), "0 0 1 1\r\n");
+  // A folder that refuses the temporary file: the answer is written in place.
+  Write(file_, "hp1 10 20\r\n0 0 5 5\r\n");
+  platform::SetWriteFaultHook([](platform::WriteStep s) { return s == platform::WriteStep::Open; });
+  EXPECT_TRUE(g.SaveTempFile(File()));
+  platform::SetWriteFaultHook({});
   EXPECT_EQ(Bytes(file_), "0 0 1 1\r\n");
 }
 
