@@ -119,12 +119,6 @@ std::wstring TemporaryName(const std::wstring& target, bool shortName) {
          tag;
 }
 
-// Whether the system refused a name as too long.
-bool NameTooLong(DWORD error) {
-  return error == ERROR_FILENAME_EXCED_RANGE || error == ERROR_BUFFER_OVERFLOW ||
-         error == ERROR_INVALID_NAME;
-}
-
 // Creates a temporary file beside target (see TemporaryName); INVALID_HANDLE_VALUE when none can
 // be made (a folder that refuses new files, a full disk, an injected fault).
 HANDLE CreateTemporary(const std::wstring& target, std::wstring& temporary) {
@@ -136,8 +130,10 @@ HANDLE CreateTemporary(const std::wstring& target, std::wstring& temporary) {
     const HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) return handle;
+    // The system reports a name too long in several ways (a name beyond its limit, a path
+    // beyond MAX_PATH, no such path): any refusal of the long name is tried once with the short.
     const DWORD error = GetLastError();
-    if (NameTooLong(error) && !shortName) {
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS && !shortName) {
       shortName = true;
     } else if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
       return INVALID_HANDLE_VALUE;
