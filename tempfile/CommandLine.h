@@ -6,11 +6,13 @@
 // and reals in the general form. Fields are separated by single blanks; the line has no leading
 // or trailing blank of its own. Internal to the library.
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "common/MyFunc.h"
+#include "tempfile/JwwGaibu.h"
 
 namespace JwwGaibu::detail {
 
@@ -47,10 +49,12 @@ class CommandLine {
     out_.assign(head);
   }
 
-  // A real field, preceded by one blank unless it is the first thing on the line.
+  // A real field, preceded by one blank unless it is the first thing on the line. An infinity or
+  // a NaN makes the line no command the host can carry out (see Finite).
   CommandLine& Real(double x) {
     Separate();
     MyFunc::AppendFloatText(out_, x);
+    finite_ = finite_ && std::isfinite(x);
     return *this;
   }
   // A decimal integer field, preceded by one blank unless it is the first thing on the line.
@@ -78,13 +82,27 @@ class CommandLine {
   // The line built so far; points into the scratch text and is valid until it is next changed.
   std::u16string_view View() const { return out_; }
 
+  // Whether every real field is a finite number. The host reads an infinity or a NaN as 0, so a
+  // line holding one would be drawn elsewhere than asked.
+  bool Finite() const { return finite_; }
+
  private:
   void Separate() {
     if (!out_.empty()) out_.push_back(u' ');
   }
 
   std::u16string& out_;
+  bool finite_ = true;
 };
+
+// Appends line to g's output buffer unless a real field of it is not finite; whether it was
+// appended. Every command that sends coordinates or sizes goes through here: a coordinate that
+// overflowed or came out of a NaN sends nothing, as degenerate geometry does.
+inline bool SendFinite(TJGdata& g, const CommandLine& line) {
+  if (!line.Finite()) return false;
+  g.SendMem(line.View());
+  return true;
+}
 
 }  // namespace JwwGaibu::detail
 

@@ -125,12 +125,9 @@ void TJGdata::S_Comment(std::u16string_view s) {
 }
 
 void TJGdata::S_Area() {
-  SendMem(detail::CommandLine(t_Line, u"hn")
-              .Real(AreaX1)
-              .Real(AreaY1)
-              .Real(AreaX2)
-              .Real(AreaY2)
-              .View());
+  detail::SendFinite(
+      *this,
+      detail::CommandLine(t_Line, u"hn").Real(AreaX1).Real(AreaY1).Real(AreaX2).Real(AreaY2));
 }
 
 void TJGdata::S_LGrp(int lgrp) {
@@ -180,7 +177,7 @@ void TJGdata::S_Wid(int wid) {
 
 void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
   if (detail::Coincide(x1, y1, x2, y2)) return;
-  SendMem(detail::CommandLine(t_Line, u"").Real(x1).Real(y1).Real(x2).Real(y2).View());
+  detail::SendFinite(*this, detail::CommandLine(t_Line, u"").Real(x1).Real(y1).Real(x2).Real(y2));
 }
 
 int TJGdata::ColCode(int n) {

@@ -57,13 +57,14 @@ void TJGdata::S_Mjs(int mjs, double mw, double mh, double md, int col, int mode)
       mjs == 0 && (mw != w_MjsW || mh != w_MjsH || md != w_MjsD || col != w_MjsC);
   if (!w_FlgMjs && mjs == w_Mjs && !sizesDiffer) return;
   if (mjs == 0) {
-    // The colour goes out as a real, which the general form writes without a point.
-    SendMem(detail::CommandLine(t_Line, u"cn0")
-                .Real(mw)
-                .Real(mh)
-                .Real(md)
-                .Real(static_cast<double>(col))
-                .View());
+    // The colour goes out as a real, which the general form writes without a point. Sizes that
+    // are not finite send nothing and leave the working sizes as they were.
+    const bool sent = detail::SendFinite(*this, detail::CommandLine(t_Line, u"cn0")
+                                                    .Real(mw)
+                                                    .Real(mh)
+                                                    .Real(md)
+                                                    .Real(static_cast<double>(col)));
+    if (!sent) return;
     w_MjsW = mw;
     w_MjsH = mh;
     w_MjsD = md;
@@ -184,45 +185,44 @@ void TJGdata::S_PLineReset() {
 // ---- Entities ----
 
 void TJGdata::S_Ten(double x, double y) {
-  SendMem(detail::CommandLine(t_Line, u"pt").Real(x).Real(y).View());
+  detail::SendFinite(*this, detail::CommandLine(t_Line, u"pt").Real(x).Real(y));
 }
 
 void TJGdata::S_Mark(double x, double y, double bai, double ang, int cod) {
   if (cod < -7 || cod > 11) cod = -3;
   if (detail::CountsAsZero(bai)) bai = 1.0;
-  SendMem(detail::CommandLine(t_Line, u"pt").Real(x).Real(y).Real(bai).Real(ang).Int(cod).View());
+  detail::SendFinite(
+      *this, detail::CommandLine(t_Line, u"pt").Real(x).Real(y).Real(bai).Real(ang).Int(cod));
 }
 
 void TJGdata::S_Circle(double x, double y, double r) {
   if (RadiusTooSmall(r)) return;
-  SendMem(detail::CommandLine(t_Line, u"ci").Real(x).Real(y).Real(r).View());
+  detail::SendFinite(*this, detail::CommandLine(t_Line, u"ci").Real(x).Real(y).Real(r));
 }
 
 void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h, double ka) {
   if (RadiusTooSmall(r) || detail::CountsAsZero(h)) return;
-  SendMem(detail::CommandLine(t_Line, u"ci")
-              .Real(x)
-              .Real(y)
-              .Real(r)
-              .Real(sa)
-              .Real(ea)
-              .Real(h)
-              .Real(ka)
-              .View());
+  detail::SendFinite(*this, detail::CommandLine(t_Line, u"ci")
+                                .Real(x)
+                                .Real(y)
+                                .Real(r)
+                                .Real(sa)
+                                .Real(ea)
+                                .Real(h)
+                                .Real(ka));
 }
 
 void TJGdata::S_Text(int no, double x1, double y1, double x2, double y2, std::u16string_view m) {
   if (detail::CountsAsZero(x2) && detail::CountsAsZero(y2)) return;
   // Blank texts are not sent, but a text that is sent keeps its blanks.
   if (!detail::HasVisibleText(m)) return;
-  SendMem(detail::CommandLine(t_Line, TextKey(no))
-              .Real(x1)
-              .Real(y1)
-              .Real(x2)
-              .Real(y2)
-              .Text(u" \"")
-              .Text(m)
-              .View());
+  detail::SendFinite(*this, detail::CommandLine(t_Line, TextKey(no))
+                                .Real(x1)
+                                .Real(y1)
+                                .Real(x2)
+                                .Real(y2)
+                                .Text(u" \"")
+                                .Text(m));
 }
 
 void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
@@ -236,21 +236,21 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
     measured = detail::MeasuredLengthText(lx1, ly1, lx2, ly2);
     text = measured;
   }
+  // The dimension goes out as three lines, all of them or none.
+  detail::CommandLine line(t_Line, u"");
+  line.Real(lx1).Real(ly1).Real(lx2).Real(ly2);
+  std::u16string placeScratch;
+  detail::CommandLine place(placeScratch, u"cs");
+  place.Real(tx1).Real(ty1).Real(tx2).Real(ty2).Text(u" \"").Text(text);
+  if (!line.Finite() || !place.Finite()) return;
   SendMem(u"msg");
-  SendMem(detail::CommandLine(t_Line, u"").Real(lx1).Real(ly1).Real(lx2).Real(ly2).View());
-  SendMem(detail::CommandLine(t_Line, u"cs")
-              .Real(tx1)
-              .Real(ty1)
-              .Real(tx2)
-              .Real(ty2)
-              .Text(u" \"")
-              .Text(text)
-              .View());
+  SendMem(line.View());
+  SendMem(place.View());
 }
 
 void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
   if (detail::Coincide(x1, y1, x2, y2)) return;
-  SendMem(detail::CommandLine(t_Line, u"sl").Real(x1).Real(y1).Real(x2).Real(y2).View());
+  detail::SendFinite(*this, detail::CommandLine(t_Line, u"sl").Real(x1).Real(y1).Real(x2).Real(y2));
 }
 
 void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3) {
@@ -258,14 +258,9 @@ void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, do
       detail::Coincide(x3, y3, x1, y1)) {
     return;
   }
-  SendMem(detail::CommandLine(t_Line, u"sl")
-              .Real(x1)
-              .Real(y1)
-              .Real(x2)
-              .Real(y2)
-              .Real(x3)
-              .Real(y3)
-              .View());
+  detail::SendFinite(
+      *this,
+      detail::CommandLine(t_Line, u"sl").Real(x1).Real(y1).Real(x2).Real(y2).Real(x3).Real(y3));
 }
 
 void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
@@ -285,48 +280,45 @@ void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, do
     case detail::Solid4Shape::Quad:
       break;
   }
-  SendMem(detail::CommandLine(t_Line, u"sl")
-              .Real(x1)
-              .Real(y1)
-              .Real(x2)
-              .Real(y2)
-              .Real(x3)
-              .Real(y3)
-              .Real(x4)
-              .Real(y4)
-              .View());
+  detail::SendFinite(*this, detail::CommandLine(t_Line, u"sl")
+                                .Real(x1)
+                                .Real(y1)
+                                .Real(x2)
+                                .Real(y2)
+                                .Real(x3)
+                                .Real(y3)
+                                .Real(x4)
+                                .Real(y4));
 }
 
 void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double sa, double da,
                        int cod) {
   if (RadiusTooSmall(r) || detail::CountsAsZero(h)) return;
   if (cod != -1 && cod != 0 && cod != 5 && cod != 100) return;
-  SendMem(detail::CommandLine(t_Line, u"sc")
-              .Real(x)
-              .Real(y)
-              .Real(r)
-              .Real(h)
-              .Real(ka)
-              .Real(sa)
-              .Real(da)
-              .Int(cod)
-              .View());
+  detail::SendFinite(*this, detail::CommandLine(t_Line, u"sc")
+                                .Real(x)
+                                .Real(y)
+                                .Real(r)
+                                .Real(h)
+                                .Real(ka)
+                                .Real(sa)
+                                .Real(da)
+                                .Int(cod));
 }
 
 void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa, double da,
                        int cod) {
   if (RadiusTooSmall(r) || detail::CountsAsZero(h)) return;
   if (cod != 0 && cod != 100) return;
-  SendMem(detail::CommandLine(t_Line, u"se")
-              .Real(x)
-              .Real(y)
-              .Real(r)
-              .Real(h)
-              .Real(ka)
-              .Real(sa)
-              .Real(da)
-              .Int(cod)
-              .View());
+  detail::SendFinite(*this, detail::CommandLine(t_Line, u"se")
+                                .Real(x)
+                                .Real(y)
+                                .Real(r)
+                                .Real(h)
+                                .Real(ka)
+                                .Real(sa)
+                                .Real(da)
+                                .Int(cod));
 }
 
 namespace {
@@ -341,31 +333,29 @@ bool RingDegenerate(double r, double ri, double h) {
 void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double sa, double da,
                        double ri) {
   if (RingDegenerate(r, ri, h)) return;
-  SendMem(detail::CommandLine(t_Line, u"so")
-              .Real(x)
-              .Real(y)
-              .Real(r)
-              .Real(h)
-              .Real(ka)
-              .Real(sa)
-              .Real(da)
-              .Real(ri)
-              .View());
+  detail::SendFinite(*this, detail::CommandLine(t_Line, u"so")
+                                .Real(x)
+                                .Real(y)
+                                .Real(r)
+                                .Real(h)
+                                .Real(ka)
+                                .Real(sa)
+                                .Real(da)
+                                .Real(ri));
 }
 
 void TJGdata::S_SolidG(double x, double y, double r, double h, double ka, double sa, double da,
                        double ri) {
   if (RingDegenerate(r, ri, h)) return;
-  SendMem(detail::CommandLine(t_Line, u"sg")
-              .Real(x)
-              .Real(y)
-              .Real(r)
-              .Real(h)
-              .Real(ka)
-              .Real(sa)
-              .Real(da)
-              .Real(ri)
-              .View());
+  detail::SendFinite(*this, detail::CommandLine(t_Line, u"sg")
+                                .Real(x)
+                                .Real(y)
+                                .Real(r)
+                                .Real(h)
+                                .Real(ka)
+                                .Real(sa)
+                                .Real(da)
+                                .Real(ri));
 }
 
 }  // namespace JwwGaibu

@@ -7,6 +7,7 @@
 
 #include "tool/Unit1.h"
 
+#include <cmath>
 #include <exception>
 
 #include "common/MyFunc.h"
@@ -321,8 +322,15 @@ TForm1::Point TForm1::IndicatedPoint(int n) const {
   return {p.x, p.y};
 }
 
-void TForm1::DrawLine(Point from, Point to) {
+bool TForm1::DrawLine(Point from, Point to) {
+  // A coordinate that overflowed (or came out of a NaN) is sent as nothing by S_Line; the run
+  // then draws no line there and keeps the last end point as it was.
+  if (!std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(to.x) ||
+      !std::isfinite(to.y)) {
+    return false;
+  }
   JG->S_Line(from.x, from.y, to.x, to.y);
+  return true;
 }
 
 void TForm1::SetLast(Point p) {
@@ -331,21 +339,18 @@ void TForm1::SetLast(Point p) {
 }
 
 void TForm1::DrawPointToPoint() {
-  DrawLine(IndicatedPoint(1), IndicatedPoint(2));
-  SetLast(IndicatedPoint(2));
+  if (DrawLine(IndicatedPoint(1), IndicatedPoint(2))) SetLast(IndicatedPoint(2));
 }
 
 void TForm1::DrawChain() {
   for (int i = 1; i <= 98; ++i) {
     if (!JG->IPoints[static_cast<std::size_t>(i) + 1].flg) break;
-    DrawLine(IndicatedPoint(i), IndicatedPoint(i + 1));
-    SetLast(IndicatedPoint(i + 1));
+    if (DrawLine(IndicatedPoint(i), IndicatedPoint(i + 1))) SetLast(IndicatedPoint(i + 1));
   }
 }
 
 void TForm1::DrawFromLast() {
-  DrawLine({LastPx, LastPy}, IndicatedPoint(1));
-  SetLast(IndicatedPoint(1));
+  if (DrawLine({LastPx, LastPy}, IndicatedPoint(1))) SetLast(IndicatedPoint(1));
 }
 
 // A point is two parameters, x then y, along the drawing's axes. "@" in front of an x makes the
@@ -385,8 +390,7 @@ void TForm1::DrawTyped() {
   }
 
   if (MyFunc::SamePoint(start.x, start.y, end.x, end.y)) return;
-  SetLast(end);
-  DrawLine(start, end);
+  if (DrawLine(start, end)) SetLast(end);
 }
 
 // The line through point 1 in direction dir (degrees), from the foot of the perpendicular from
@@ -401,8 +405,7 @@ void TForm1::DrawAlong(double dir) {
   Point end;
   Turn(q[2].x, q[1].y, dir, start.x, start.y);
   Turn(q[3].x, q[1].y, dir, end.x, end.y);
-  DrawLine(start, end);
-  SetLast(end);
+  if (DrawLine(start, end)) SetLast(end);
 }
 
 // ---- The dialog ----

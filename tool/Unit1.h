@@ -94,7 +94,8 @@ class TForm1 : public platform::Form {
   std::u16string PresetText() const;
 
   Point IndicatedPoint(int n) const;
-  void DrawLine(Point from, Point to);
+  // Sends the line; false, sending nothing, when a coordinate of it is not finite.
+  bool DrawLine(Point from, Point to);
   void SetLast(Point p);
   void DrawPointToPoint();     // /R0
   void DrawChain();            // /R1

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -319,6 +321,128 @@ TEST(JwwOutputEntitiesCommands, CirclesAndArcs) {
       {"flattening 1e-10 refused", [](TJGdata& g) { g.S_Arc(0, 0, 5, 0, 90, 1e-10, 0); }, {}},
       {"flattening -1e-10 refused", [](TJGdata& g) { g.S_Arc(0, 0, 5, 0, 90, -1e-10, 0); }, {}},
   });
+}
+
+// ---- Numbers that are not finite ----
+
+// Every command that sends coordinates or sizes sends nothing when one of them is an infinity or
+// a NaN (the host would read it as 0), and sends its line when they are all finite.
+TEST(JwwOutputEntitiesCommands, NumbersThatAreNotFiniteSendNothing) {
+  using Values = std::array<double, 8>;
+  struct Command {
+    const char* name;
+    int count;  // how many of the values it takes
+    Values good;
+    void (*send)(TJGdata&, const Values&);
+  };
+  const Command commands[] = {
+      {"S_Line",
+       4,
+       {0, 0, 1, 1},
+       [](TJGdata& g, const Values& v) { g.S_Line(v[0], v[1], v[2], v[3]); }},
+      {"S_Area",
+       4,
+       {0, 0, 1, 1},
+       [](TJGdata& g, const Values& v) {
+         g.AreaX1 = v[0];
+         g.AreaY1 = v[1];
+         g.AreaX2 = v[2];
+         g.AreaY2 = v[3];
+         g.S_Area();
+       }},
+      {"S_Ten", 2, {1, 2}, [](TJGdata& g, const Values& v) { g.S_Ten(v[0], v[1]); }},
+      {"S_Mark",
+       4,
+       {1, 2, 3, 45},
+       [](TJGdata& g, const Values& v) { g.S_Mark(v[0], v[1], v[2], v[3], 1); }},
+      {"S_Circle", 3, {0, 0, 5}, [](TJGdata& g, const Values& v) { g.S_Circle(v[0], v[1], v[2]); }},
+      {"S_Arc",
+       7,
+       {0, 0, 5, 0, 90, 1, 0},
+       [](TJGdata& g, const Values& v) { g.S_Arc(v[0], v[1], v[2], v[3], v[4], v[5], v[6]); }},
+      {"S_Text",
+       4,
+       {0, 0, 1, 0},
+       [](TJGdata& g, const Values& v) { g.S_Text(1, v[0], v[1], v[2], v[3], u"a"); }},
+      {"S_Dim",
+       8,
+       {0, 0, 10, 0, 0, 1, 1, 0},
+       [](TJGdata& g, const Values& v) {
+         g.S_Dim(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], u"");
+       }},
+      {"S_Solid2",
+       4,
+       {0, 0, 1, 1},
+       [](TJGdata& g, const Values& v) { g.S_Solid2(v[0], v[1], v[2], v[3]); }},
+      {"S_Solid3",
+       6,
+       {0, 0, 1, 0, 0, 1},
+       [](TJGdata& g, const Values& v) { g.S_Solid3(v[0], v[1], v[2], v[3], v[4], v[5]); }},
+      {"S_Solid4",
+       8,
+       {0, 0, 1, 0, 1, 1, 0, 1},
+       [](TJGdata& g, const Values& v) {
+         g.S_Solid4(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+       }},
+      {"S_SolidC",
+       7,
+       {0, 0, 5, 1, 0, 0, 90},
+       [](TJGdata& g, const Values& v) {
+         g.S_SolidC(v[0], v[1], v[2], v[3], v[4], v[5], v[6], 0);
+       }},
+      {"S_SolidD",
+       7,
+       {0, 0, 5, 1, 0, 0, 90},
+       [](TJGdata& g, const Values& v) {
+         g.S_SolidD(v[0], v[1], v[2], v[3], v[4], v[5], v[6], 0);
+       }},
+      {"S_SolidO",
+       8,
+       {0, 0, 5, 1, 0, 0, 90, 2},
+       [](TJGdata& g, const Values& v) {
+         g.S_SolidO(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+       }},
+      {"S_SolidG",
+       8,
+       {0, 0, 5, 1, 0, 0, 90, 2},
+       [](TJGdata& g, const Values& v) {
+         g.S_SolidG(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+       }},
+      {"S_Mjs, free size",
+       3,
+       {2.5, 3, 0.5},
+       [](TJGdata& g, const Values& v) { g.S_Mjs(0, v[0], v[1], v[2], 1, 0); }},
+  };
+  const double bad[] = {std::numeric_limits<double>::infinity(),
+                        -std::numeric_limits<double>::infinity(),
+                        std::numeric_limits<double>::quiet_NaN()};
+  for (const Command& c : commands) {
+    SCOPED_TRACE(c.name);
+    {
+      TJGdata g;
+      g.S_Init();
+      c.send(g, c.good);
+      EXPECT_GT(g.t_MemN, 0) << "finite numbers are sent";
+    }
+    for (int k = 0; k < c.count; ++k) {
+      for (const double b : bad) {
+        SCOPED_TRACE(testing::Message() << "value " << k << " is " << b);
+        TJGdata g;
+        g.S_Init();
+        Values v = c.good;
+        v[static_cast<std::size_t>(k)] = b;
+        c.send(g, v);
+        EXPECT_EQ(SentLines(g), Lines{});
+      }
+    }
+  }
+}
+
+TEST_F(JwwOutputEntitiesTest, AFreeSizeThatIsNotFiniteKeepsTheWorkingSizes) {
+  g.S_Mjs(0, 2.5, 3, 0.5, 4, 0);
+  g.S_Mjs(0, std::numeric_limits<double>::infinity(), 3, 0.5, 4, 0);
+  EXPECT_EQ(Sent(), Lines({u"cn0 2.5 3 0.5 4"}));
+  EXPECT_EQ(Access::w_MjsW(g), 2.5);
 }
 
 // ---- Texts and dimensions ----
