@@ -17,10 +17,11 @@ int ParamCount();
 // Parameter n (1 to ParamCount()); "" for any other n. ParamStr(0) is the executable's path.
 std::u16string ParamStr(int n);
 
-// The executable's full path.
+// The executable's full path, as the program was started by it: a program started through a
+// symbolic link has the link's path (and works in the link's folder), on every system.
 std::u16string ExecutablePath();
 
-// The executable's folder, ending in a path separator.
+// The folder of ExecutablePath, ending in a path separator.
 std::u16string ExecutableFolder();
 
 // path with its extension (from the last "." after the last separator) replaced by ext, which

@@ -18,8 +18,10 @@ std::vector<std::u16string> SystemArguments(int argc, char** argv);
 // Whether SystemArguments takes the parameters from argv (rather than from the system).
 bool ArgumentsComeFromMain();
 
-// The executable's full path; argv0 (the recorded program name) is the fallback where the system
-// cannot tell.
+// The full path the program was started by: argv0 (the recorded program name) made absolute,
+// through the search of PATH when it names no folder, with symbolic links left unresolved, when
+// it names the running executable; the system's own record of the executable otherwise (on
+// Windows always: the system records the path the program was started by).
 std::u16string SystemExecutablePath(const std::u16string& argv0);
 
 // Whether c ends a folder name in a path on this system.

@@ -100,19 +100,52 @@ bool ArgumentsComeFromMain() {
   return true;
 }
 
-std::u16string SystemExecutablePath(const std::u16string& argv0) {
+namespace {
+
+// The executable as the system resolved it (links followed); "" where it cannot tell.
+std::string ResolvedExecutable() {
   std::string target(PATH_MAX, '\0');
   for (;;) {
     const ssize_t length = ::readlink("/proc/self/exe", target.data(), target.size());
-    if (length < 0) break;
+    if (length < 0) return std::string();
     if (static_cast<std::size_t>(length) < target.size()) {
       target.resize(static_cast<std::size_t>(length));
-      return Utf8ToUtf16(target);
+      return target;
     }
-    if (target.size() > 65536) break;
+    if (target.size() > 65536) return std::string();
     target.resize(target.size() * 2);  // the link may have been cut short
   }
-  return Utf8ToUtf16(AbsoluteProgramName(Utf16ToUtf8(argv0)));
+}
+
+// Whether path names the running executable itself (through any links).
+bool IsThisExecutable(const std::string& path) {
+  struct stat named;
+  struct stat running;
+  return ::stat(path.c_str(), &named) == 0 && ::stat("/proc/self/exe", &running) == 0 &&
+         named.st_dev == running.st_dev && named.st_ino == running.st_ino;
+}
+
+// path without its "." folders ("/tools/./k715" gives "/tools/k715"); ".." is kept, for it
+// means the folder above the link that leads there, which only the system can tell.
+std::string WithoutDotFolders(std::string path) {
+  for (std::size_t at; (at = path.find("/./")) != std::string::npos;) path.erase(at, 2);
+  return path;
+}
+
+}  // namespace
+
+std::u16string SystemExecutablePath(const std::u16string& argv0) {
+  // The folder the program was started from is the one the path it was started by names, links
+  // left as they are: a tool started through a link works beside the link, as on Windows. The
+  // resolved executable serves where argv[0] names no file, or another one.
+  const std::string started = AbsoluteProgramName(Utf16ToUtf8(argv0));
+  const std::string resolved = ResolvedExecutable();
+  if (!started.empty() && started.front() == '/' &&
+      (resolved.empty() || IsThisExecutable(started))) {
+    return Utf8ToUtf16(WithoutDotFolders(started));
+  }
+  if (!resolved.empty()) return Utf8ToUtf16(resolved);
+  return Utf8ToUtf16(started);
 }
 
 bool IsPathSeparator(char16_t c) {

@@ -84,6 +84,44 @@ TEST_F(ProcessTest, ExecutableFolderEndsInASeparator) {
   EXPECT_EQ(std::filesystem::path(folder), std::filesystem::path(path).parent_path() / "");
 }
 
+// Started through a symbolic link, the program's path is the link's, not its target's; a name
+// that is not this program, or none, gives the executable the system resolved.
+TEST(SystemExecutablePath, StartedThroughALinkIsTheLinksPath) {
+  namespace fs = std::filesystem;
+  if (!platform::detail::ArgumentsComeFromMain()) {
+    GTEST_SKIP() << "this system records the path the program was started by";
+  }
+  const std::u16string resolved = platform::detail::SystemExecutablePath(u"");
+  ASSERT_FALSE(resolved.empty());
+  const fs::path dir = fs::temp_directory_path() / "k715_process_links";
+  std::error_code ignored;
+  fs::remove_all(dir, ignored);
+  fs::create_directories(dir / "sub");
+  std::error_code error;
+  fs::create_symlink(fs::path(resolved), dir / "tool", error);
+  if (error) GTEST_SKIP() << "no symbolic links here";
+  fs::create_symlink(dir / "tool", dir / "sub" / "again");
+  test_support::WriteBytes(dir / "other", "not this program");
+  const struct {
+    const char* name;
+    std::u16string argv0;
+    std::u16string expected;
+  } cases[] = {
+      {"a link", (dir / "tool").u16string(), (dir / "tool").u16string()},
+      {"a link to a link", (dir / "sub" / "again").u16string(),
+       (dir / "sub" / "again").u16string()},
+      {"with a dot folder", (dir / "." / "tool").u16string(), (dir / "tool").u16string()},
+      {"another file", (dir / "other").u16string(), resolved},
+      {"no such file", (dir / "missing").u16string(), resolved},
+      {"the resolved path itself", resolved, resolved},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(platform::detail::SystemExecutablePath(c.argv0), c.expected);
+  }
+  fs::remove_all(dir, ignored);
+}
+
 TEST(ChangeFileExt, Table) {
   const bool backslashSeparates = platform::detail::IsPathSeparator(u'\\');
   struct Case {
