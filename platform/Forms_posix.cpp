@@ -10,6 +10,7 @@
 #include "platform/Forms.h"
 #include "platform/FormsModule.h"
 #include "platform/Process.h"
+#include "platform/ProcessDetail.h"
 #include "platform/Utf.h"
 
 #ifndef K715_FORMS_MODULE_NAME
@@ -44,6 +45,12 @@ std::unique_ptr<FormsBackEnd> OpenNativeBackEnd() {
   const std::string name = K715_FORMS_MODULE_NAME;
   if (name.empty()) return nullptr;
   if (auto backEnd = LoadModule(detail::Utf16ToUtf8(ExecutableFolder()) + name)) return backEnd;
+  // Started through a symbolic link: the module lies beside the executable the link leads to.
+  const std::string resolved = detail::Utf16ToUtf8(detail::ResolvedExecutablePath());
+  const std::size_t slash = resolved.rfind('/');
+  if (slash != std::string::npos) {
+    if (auto backEnd = LoadModule(resolved.substr(0, slash + 1) + name)) return backEnd;
+  }
   return LoadModule(K715_FORMS_MODULE_BUILD_PATH);
 }
 

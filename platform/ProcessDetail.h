@@ -24,6 +24,9 @@ bool ArgumentsComeFromMain();
 // Windows always: the system records the path the program was started by).
 std::u16string SystemExecutablePath(const std::u16string& argv0);
 
+// The executable as the system resolved it (links followed); "" where the system cannot tell.
+std::u16string ResolvedExecutablePath();
+
 // Whether c ends a folder name in a path on this system.
 bool IsPathSeparator(char16_t c);
 

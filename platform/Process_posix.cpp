@@ -148,6 +148,10 @@ std::u16string SystemExecutablePath(const std::u16string& argv0) {
   return Utf8ToUtf16(started);
 }
 
+std::u16string ResolvedExecutablePath() {
+  return Utf8ToUtf16(ResolvedExecutable());
+}
+
 bool IsPathSeparator(char16_t c) {
   return c == u'/';
 }

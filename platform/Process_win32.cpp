@@ -57,6 +57,10 @@ std::u16string SystemExecutablePath(const std::u16string& argv0) {
   }
 }
 
+std::u16string ResolvedExecutablePath() {
+  return SystemExecutablePath(u"");
+}
+
 // A backslash or slash ends a folder name, and a drive's colon ends the drive ("C:name").
 bool IsPathSeparator(char16_t c) {
   return c == u'\\' || c == u'/' || c == u':';
