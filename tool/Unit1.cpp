@@ -7,6 +7,7 @@
 
 #include "tool/Unit1.h"
 
+#include <chrono>
 #include <cmath>
 #include <exception>
 
@@ -29,6 +30,10 @@ TForm1* Form1 = nullptr;
 namespace {
 
 constexpr char16_t kTempFileName[] = u"JWC_TEMP.TXT";
+
+// The longest a run waits for another in the same folder (a mode run takes milliseconds); then
+// it goes on without its turn rather than not at all.
+constexpr std::chrono::milliseconds kTurnWait{5000};
 
 void Place(platform::Control& control, const DialogLayout::ControlSpec& spec) {
   control.SetBounds(spec.left, spec.top, spec.width, spec.height);
@@ -233,6 +238,10 @@ void TForm1::FormShow() {
 void TForm1::RunShow() {
   AppPath = context_.executableFolder;
   DatFile = platform::ChangeFileExt(context_.executablePath, u".dat");
+  // Runs in one folder take turns from reading the files to the last save, so that the host's
+  // file and the settings file always come from the same run. The dialog holds the turn only
+  // while it reads and, later, while it saves.
+  TakeTurn();
   OpenDatFile();
   JG = std::make_unique<JwwGaibu::TJGdata>();
   // A load that fails (memory included) leaves the model as it starts: the mode draws from
@@ -240,6 +249,7 @@ void TForm1::RunShow() {
   JG->OpenTempFile(AppPath + kTempFileName);
   JG->S_Init();
   if (ParamCount() == 0) {
+    turn_.Release();
     FillDialog();
     return;
   }
@@ -288,8 +298,15 @@ void TForm1::FormClose() {
     }
   }
   JG.reset();
+  if (!turn_.held()) TakeTurn();
   SaveDatFile();
+  turn_.Release();
   hostFileSettled = true;
+}
+
+void TForm1::TakeTurn() {
+  if (DatFile.empty()) return;
+  turn_ = platform::FileLock::Acquire(platform::ChangeFileExt(DatFile, u".lck"), kTurnWait);
 }
 
 void TForm1::WithdrawHostFile(const std::u16string& tempFile) {

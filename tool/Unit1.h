@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileLock.h"
 #include "platform/Forms.h"
 #include "tempfile/JwwGaibu.h"
 
@@ -85,6 +86,7 @@ class TForm1 : public platform::Form {
   std::u16string ParamStr(int n) const;
 
   void RunShow();
+  void TakeTurn();
   void ResetSettings();
   void ReadDatFile();
   static void WithdrawHostFile(const std::u16string& tempFile);
@@ -108,6 +110,7 @@ class TForm1 : public platform::Form {
   bool runFailed_ = false;          // the showing failed: there is no answer for the host
   double readLastPx_ = 0.0;         // the end point as the settings file gave it
   double readLastPy_ = 0.0;
+  platform::FileLock turn_;  // the folder's lock (k715.lck beside the settings file)
   // Whether a form's close has settled the host's file (written or withdrawn).
   static bool hostFileSettled;
 };

@@ -9,7 +9,7 @@
 # The rules hold in every case: the tool exits with status 0 unless it was killed; JWC_TEMP.TXT
 # is absent or a complete file, never a torn one, and a failed save leaves none; the settings
 # file is the old one, intact, or the complete new one; a failure leaves no other file behind,
-# and a killed run at most the temporary file of the write it was killed in.
+# and a killed run at most the temporary file of the write it was killed in and its lock file.
 #
 # Usage: faults.sh EXECUTABLE           exit status 0 passed, 1 failed, 77 skipped
 set -uo pipefail
@@ -135,10 +135,15 @@ check() {
     esac
   done
   if [[ $kind == kill ]]; then
-    ((${#others[@]} <= 1)) || problems+=("left behind: ${others[*]}")
+    # A killed run may leave its lock file (which the system let go of, so it locks nothing) and
+    # the temporary file of the write it was killed in.
+    local tmps=()
     for f in "${others[@]}"; do
+      [[ $f == k715.lck ]] && continue
+      tmps+=("$f")
       [[ $f == JWC_TEMP.TXT.tmp* || $f == k715.dat.tmp* ]] || problems+=("left behind: $f")
     done
+    ((${#tmps[@]} <= 1)) || problems+=("left behind: ${tmps[*]}")
   else
     ((${#others[@]} == 0)) || problems+=("left behind: ${others[*]}")
   fi

@@ -192,11 +192,12 @@ TEST_F(FaultsTest, DyingAtEveryWriteStepLeavesOldOrNewFilesWhole) {
     // Before the rename of each file its old contents stand, after it the new ones, whole.
     EXPECT_EQ(ReadBytes(Temp()), dying <= kTempFileSteps ? std::string(kOldTemp) : good.temp);
     EXPECT_EQ(ReadBytes(Dat()), std::string(kOldDat));
-    // What an abrupt end leaves besides: at most the temporary file of the interrupted write,
-    // beside its target and never under its name.
+    // What an abrupt end leaves besides: its lock file, and at most the temporary file of the
+    // interrupted write, beside its target and never under its name.
     std::set<std::string> others = Names();
     others.erase("JWC_TEMP.TXT");
     others.erase("k715.dat");
+    others.erase("k715.lck");  // the lock file, which the system lets go of as the process ends
     EXPECT_LE(others.size(), 1u);
     for (const std::string& name : others) {
       EXPECT_EQ(name.rfind(dying <= kTempFileSteps ? "JWC_TEMP.TXT.tmp" : "k715.dat.tmp", 0), 0u)
