@@ -396,6 +396,34 @@ TEST_F(Unit1Test, SettingsFileIsReadLineByLine) {
   }
 }
 
+// The settings file is the program's own: a NUL in a preset is a character of it, in every
+// encoding, and the presets after it are kept, through a run that rewrites the file.
+TEST_F(Unit1Test, ANulInAPresetIsACharacterOfIt) {
+  const std::string nul(1, '\0');
+  const std::string utf16le = std::string("\xFF\xFE") + [] {
+    const std::string text = std::string("1\r\n2\r\n0\r\n0\r\n0\r\n0\r\n-1\r\n2\r\nC=1") +
+                             std::string(1, '\0') + "x\r\nC=2\r\n";
+    std::string wide;
+    for (const char c : text) wide += std::string{c, '\0'};
+    return wide;
+  }();
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-8", Utf8File({"1", "2", "0", "0", "0", "0", "-1", "2", "C=1" + nul + "x", "C=2"})},
+      {"UTF-16", utf16le},
+      {"legacy", "1\r\n2\r\n0\r\n0\r\n0\r\n0\r\n-1\r\n2\r\nC=1" + nul + "x\r\nC=2\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteTemp({"hp1 1 2", "hp2 3 4"});
+    WriteBytes(DatFile(), c.bytes);
+    Show({"/R0"});
+    EXPECT_EQ(DatLines(), Settings("3", "4", {"C=1" + nul + "x", "C=2"}, "0", "0", "-1", "1", "2"));
+  }
+}
+
 TEST_F(Unit1Test, ModeRunRewritesTheSettingsWithOnlyTheEndPointChanged) {
   WriteTemp({"hp1 1 2", "hp2 0.1 -1234.5678"});
   WriteDat({"-8", "900", "0", "0", "300", "7", "-5", "5", "C=1 L=2 W=3", "", "7"});
