@@ -38,7 +38,15 @@ class FileBytes {
 // reading a large file takes goes into copying from the system's cache, which several cores do
 // faster. What the file holds when it is opened is read; a file that grows meanwhile is read on to
 // its end, one that shrinks up to its new end. threads 0 counts as 1.
-std::optional<FileBytes> ReadFileBytes(const std::u16string& path, unsigned threads);
+//   Reach::Whole      every byte.
+//   Reach::UpToHole   a file with a hole (a range that the file system keeps as zeros without
+//                     storing it, as in a sparse file) only up to its first hole: for a reader
+//                     whose text ends at its first NUL, which is all it looks at, so that a file
+//                     claiming gigabytes of holes takes no memory for them. Where the system
+//                     cannot tell holes (Windows here), every byte.
+enum class Reach { Whole, UpToHole };
+std::optional<FileBytes> ReadFileBytes(const std::u16string& path, unsigned threads,
+                                       Reach reach = Reach::Whole);
 
 // How far a whole-file write is protected. Both kinds write a temporary file and rename it over
 // the target, so a reader never sees a torn file and a process killed while writing leaves the

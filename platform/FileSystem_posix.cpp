@@ -153,7 +153,7 @@ bool Unusable(const std::u16string& path) {
 
 }  // namespace
 
-std::optional<FileBytes> ReadFileBytes(const std::u16string& path, unsigned threads) {
+std::optional<FileBytes> ReadFileBytes(const std::u16string& path, unsigned threads, Reach reach) {
   if (Unusable(path)) return std::nullopt;
   try {
     // O_NONBLOCK keeps a pipe from blocking the open; such files are refused below anyway.
@@ -163,15 +163,26 @@ std::optional<FileBytes> ReadFileBytes(const std::u16string& path, unsigned thre
     struct stat info;
     if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     const int fd = file.get();
-    const auto readAt = [fd](std::size_t offset, char* p, std::size_t n) -> long long {
+    std::size_t size = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+    // The end of what is read: the first hole, when asked and the file has one before its end.
+    std::size_t limit = static_cast<std::size_t>(-1);
+    if (reach == Reach::UpToHole && size > 0) {
+      const off_t hole = ::lseek(fd, 0, SEEK_HOLE);
+      if (hole >= 0 && static_cast<std::size_t>(hole) < size) {
+        limit = static_cast<std::size_t>(hole);
+        size = limit;
+      }
+    }
+    const auto readAt = [fd, limit](std::size_t offset, char* p, std::size_t n) -> long long {
+      if (offset >= limit) return 0;
+      n = std::min({n, kChunk, limit - offset});
       for (;;) {
-        const ssize_t got = ::pread(fd, p, std::min(n, kChunk), static_cast<off_t>(offset));
+        const ssize_t got = ::pread(fd, p, n, static_cast<off_t>(offset));
         if (got >= 0) return got;
         if (errno != EINTR) return -1;
       }
     };
-    return detail::ReadOpenFile(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0,
-                                threads, readAt);
+    return detail::ReadOpenFile(size, threads, readAt);
   } catch (const std::exception&) {
     return std::nullopt;  // a file too large for memory
   }

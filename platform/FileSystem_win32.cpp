@@ -172,7 +172,7 @@ bool WriteInPlace(const std::wstring& target, ByteSource& source) {
 
 }  // namespace
 
-std::optional<FileBytes> ReadFileBytes(const std::u16string& path, unsigned threads) {
+std::optional<FileBytes> ReadFileBytes(const std::u16string& path, unsigned threads, Reach) {
   try {
     const std::optional<std::wstring> name = SystemPath(path);
     if (!name) return std::nullopt;

@@ -83,9 +83,10 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
   MojiCode = false;
   if (!MyFunc::FileFound(fn)) return false;
   try {
-    // A large file is read by as many threads as will prepare its pieces.
+    // A large file is read by as many threads as will prepare its pieces; the text ends at its
+    // first NUL, so a sparse file is read only up to its first hole.
     const std::optional<platform::FileBytes> bytes =
-        platform::ReadFileBytes(fn, detail::kMaxReadThreads);
+        platform::ReadFileBytes(fn, detail::kMaxReadThreads, platform::Reach::UpToHole);
     if (!bytes) return false;
     // A large file is decoded, split and its lines prepared on worker threads, a piece at a
     // time, while this thread builds the model from the pieces in their order.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -158,6 +159,25 @@ struct FakeFile {
     return static_cast<long long>(got);
   }
 };
+
+// A sparse file that claims a gigabyte of holes after a few bytes of text: read up to its first
+// hole, it takes no memory for them; read whole, every byte.
+TEST_F(FileSystemTest, ReadFileBytesUpToTheFirstHole) {
+  const fs::path path = dir_ / "sparse";
+  WriteBytes(path, "hp1 1 2\r\n");
+  fs::resize_file(path, std::uintmax_t{1} << 30);
+  const auto upToHole = platform::ReadFileBytes(path.u16string(), 4, platform::Reach::UpToHole);
+  ASSERT_TRUE(upToHole.has_value());
+  if (upToHole->size() == std::size_t{1} << 30) GTEST_SKIP() << "no holes here";
+  EXPECT_LT(upToHole->size(), std::size_t{1} << 20);
+  EXPECT_EQ(upToHole->view().substr(0, 9), "hp1 1 2\r\n");
+  // A file without holes is read whole all the same.
+  WriteBytes(dir_ / "plain", "hp1 1 2\r\nhp2 3 4\r\n");
+  const auto plain =
+      platform::ReadFileBytes((dir_ / "plain").u16string(), 1, platform::Reach::UpToHole);
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_EQ(plain->view(), "hp1 1 2\r\nhp2 3 4\r\n");
+}
 
 TEST(ReadOpenFile, AFileThatGrowsShrinksOrFailsWhileRead) {
   constexpr std::size_t kSize = std::size_t{20} << 20;  // five ranges of 4 MiB
