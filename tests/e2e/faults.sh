@@ -5,7 +5,11 @@
 #     process killed at each of them (strace's fault injection; skipped without strace);
 #   - a read-only folder, a full disk and a disk without free inodes (a small tmpfs; skipped
 #     where mounting is not allowed);
-#   - an unreadable settings file (real permissions, the tool run as "nobody").
+#   - an unreadable settings file (real permissions, the tool run as "nobody");
+#   - a hostile user's conditions: memory limits (ulimit -v) while the settings file or a large or
+#     sparse host's file is read, a folder that refuses new files (as "nobody"), a start through
+#     a symbolic link, a folder path and an executable name near the system's limits, files of
+#     restricted modes and a read-only settings file, ten runs at once in one folder.
 # The rules hold in every case: the tool exits with status 0 unless it was killed; JWC_TEMP.TXT
 # is absent or a complete file, never a torn one, and a failed save leaves none; the settings
 # file is the old one, intact, or the complete new one; a failure leaves no other file behind,
@@ -317,6 +321,224 @@ permission_cases() {
   check "unreadable settings file" "$dir" $rc error
 }
 
+# ---- A hostile user's conditions ----
+#
+# Each case names the pairs of files that a run may leave: the host's file and the settings file
+# must come from the same run (the settings record only a line the host was handed), so "absent
+# with the old settings" is one outcome, "the answer with the new settings" another.
+
+# pair_is NAME DIR RC TEMP_REF:DAT_REF...: the rules for a run that ended with status RC, and the
+# two files one of the pairs of references ("absent" for no file).
+pair_is() {
+  local name=$1 dir=$2 rc=$3 pair problems=() f others=()
+  shift 3
+  [[ $rc -eq 0 ]] || problems+=("exit status $rc")
+  local matched=
+  for pair in "$@"; do
+    if is "$dir/JWC_TEMP.TXT" "${pair%%:*}" && is "$dir/k715.dat" "${pair##*:}"; then
+      matched=$pair
+      break
+    fi
+  done
+  [[ -n $matched ]] || problems+=("JWC_TEMP.TXT $(state "$dir/JWC_TEMP.TXT" old_temp good_temp \
+    empty_temp default_temp) with k715.dat $(state "$dir/k715.dat" old_dat good_dat empty_dat \
+    big_dat big_good_dat), not one of: $*")
+  for f in "$dir"/* "$dir"/.[!.]*; do
+    [[ -e $f ]] || continue
+    case ${f##*/} in
+      k715 | JWC_TEMP.TXT | k715.dat | "${exempt:-k715}") ;;
+      *) others+=("${f##*/}") ;;
+    esac
+  done
+  ((${#others[@]} == 0)) || problems+=("left behind: ${others[*]}")
+  if ((${#problems[@]})); then
+    echo "FAIL $name: ${problems[*]}"
+    ((failed++))
+  else
+    echo "ok   $name: $matched"
+    ((passed++))
+  fi
+}
+
+# Under AddressSanitizer the address space is reserved whole: a limit on it cannot be set.
+limits_allowed() {
+  ! grep -q __asan_init "$exe" 2>/dev/null
+}
+
+memory_cases() {
+  if ! limits_allowed; then
+    echo "SKIP memory limits: the executable is built with AddressSanitizer"
+    ((skipped++))
+    return
+  fi
+  local dir limit
+  # A settings file of 400,001 presets (5.8 MB): whatever part of reading it runs out of
+  # memory, it is left as it is, and the run draws with the values before reading.
+  {
+    printf '\xEF\xBB\xBF10\r\n20\r\n7.5\r\n-8.5\r\n3\r\n4\r\n25\r\n400001\r\n'
+    yes $'C=3 L=4 W=25\r' | head -n 400001
+  } >"$ref/big_dat"
+  # The same settings after a complete run: the new end point, everything else as it was.
+  sed '3s/.*/3\r/;4s/.*/4\r/' "$ref/big_dat" >"$ref/big_good_dat"
+  for limit in 20000 40000 80000 160000; do
+    dir=$(new_case "big_dat_$limit")
+    cp "$ref/big_dat" "$dir/k715.dat"
+    run_tool "$dir" bash -c "ulimit -v $limit && exec \"\$@\"" limit
+    pair_is "settings file of 400,001 presets, ulimit -v $limit" "$dir" $? \
+      default_temp:big_dat good_temp:big_good_dat good_temp:big_dat absent:big_dat
+  done
+  # A host's file of 2 million entity lines (90 MB) after its two points: a load that runs out
+  # of memory draws from nothing and still answers; never the host's input is left.
+  {
+    printf '%s' "$old_temp"
+    yes $'12345.6789 23456.7891 34567.8912 45678.9123\r' | head -n 2000000
+  } >"$root/big_temp"
+  # (Below about 8000 KB the process cannot even start.)
+  for limit in 8000 200000 400000 820000 4000000; do
+    dir=$(new_case "big_temp_$limit")
+    cp "$root/big_temp" "$dir/JWC_TEMP.TXT"
+    run_tool "$dir" bash -c "ulimit -v $limit && exec \"\$@\"" limit
+    pair_is "host's file of 2 million lines, ulimit -v $limit" "$dir" $? \
+      good_temp:good_dat empty_temp:empty_dat absent:old_dat
+  done
+  rm -f "$root/big_temp"
+  # A sparse host's file of 2.6 GB holding its two points: read by what it holds.
+  dir=$(new_case sparse)
+  truncate -s 2600M "$dir/JWC_TEMP.TXT"
+  run_tool "$dir" bash -c 'ulimit -v 500000 && exec "$@"' limit
+  pair_is "sparse host's file of 2.6 GB, ulimit -v 500000" "$dir" $? good_temp:good_dat
+}
+
+# A folder that refuses new files, whose files may be written, as an unprivileged user: the
+# answer is written in place, and the settings file stays as it was.
+folder_cases() {
+  if [[ $(id -u) -ne 0 ]] || ! command -v setpriv >/dev/null; then
+    echo "SKIP folder refusing new files: needs root and setpriv"
+    ((skipped++))
+    return
+  fi
+  local dir
+  dir=$(new_case unwritable_folder)
+  chmod 755 "$dir" && chmod 666 "$dir/JWC_TEMP.TXT" "$dir/k715.dat"
+  run_tool "$dir" setpriv --reuid=65534 --regid=65534 --clear-groups
+  pair_is "folder refusing new files" "$dir" $? good_temp:old_dat
+}
+
+# Started through a symbolic link (by its path, and found in PATH): the tool works in the link's
+# folder, and the link target's folder is left as it was.
+link_cases() {
+  local dir target how rc
+  for how in path search; do
+    target=$root/elsewhere_$how
+    mkdir -p "$target"
+    cp "$exe" "$target/k715"
+    printf 'not for the tool\r\n' >"$target/JWC_TEMP.TXT"
+    dir=$(new_case "link_$how")
+    rm "$dir/k715"
+    if ! ln -s "$target/k715" "$dir/k715" 2>/dev/null; then
+      echo "SKIP symbolic link: cannot make one here"
+      ((skipped++))
+      return
+    fi
+    if [[ $how == path ]]; then
+      run_tool "$dir"
+    else
+      {
+        (cd "$root" && env -u DISPLAY PATH="$dir:$PATH" timeout 60 k715 /R0) >"$dir.out" 2>&1 \
+          </dev/null &
+        wait $!
+      } 2>/dev/null
+    fi
+    rc=$?
+    pair_is "started through a symbolic link ($how)" "$dir" $rc good_temp:good_dat
+    if [[ -e $target/k715.dat || $(cat "$target/JWC_TEMP.TXT") != $'not for the tool\r' ]]; then
+      echo "FAIL started through a symbolic link ($how): the link target's folder was written"
+      ((failed++))
+    fi
+  done
+}
+
+# A folder path near the system's limit, and an executable name near the name limit: the
+# temporary files take short names, nothing is lost and nothing left.
+long_name_cases() {
+  local dir=$root/long part
+  printf -v part '%0200d' 0
+  while ((${#dir} + 201 <= 4078)); do dir+=/$part; done
+  printf -v part '%0*d' $((4078 - ${#dir} - 1)) 0
+  dir+=/$part
+  if ! mkdir -p "$dir" 2>/dev/null; then
+    echo "SKIP long folder path: cannot make one here"
+    ((skipped++))
+  else
+    cp "$exe" "$dir/k715" && printf '%s' "$old_temp" >"$dir/JWC_TEMP.TXT" &&
+      printf '%s' "$old_dat" >"$dir/k715.dat"
+    run_tool "$dir"
+    pair_is "folder path of ${#dir} characters" "$dir" $? good_temp:good_dat
+  fi
+  local name
+  printf -v name '%0245d' 0
+  name=k${name:1}
+  dir=$(new_case long_exe)
+  mv "$dir/k715" "$dir/$name"
+  mv "$dir/k715.dat" "$dir/$name.dat"
+  {
+    (cd "$dir" && env -u DISPLAY timeout 60 "./$name" /R0) >"$dir.out" 2>&1 </dev/null &
+    wait $!
+  } 2>/dev/null
+  local rc=$?
+  mv "$dir/$name.dat" "$dir/k715.dat" 2>/dev/null
+  exempt=$name pair_is "executable name of 245 characters" "$dir" $rc good_temp:good_dat
+}
+
+# Permissions: a replaced file keeps its mode and group; a read-only settings file is left alone.
+permission_keeping_cases() {
+  local dir mode modes group
+  group=$(getent group daemon | cut -d: -f3)
+  for mode in 600 640 444; do
+    dir=$(new_case "mode_$mode")
+    chmod "$mode" "$dir/k715.dat"
+    chmod "${mode/444/600}" "$dir/JWC_TEMP.TXT"
+    [[ -n $group ]] && chgrp "$group" "$dir/k715.dat" "$dir/JWC_TEMP.TXT"
+    run_tool "$dir"
+    local rc=$?
+    modes=$(stat -c '%a %g' "$dir/JWC_TEMP.TXT")/$(stat -c '%a %g' "$dir/k715.dat")
+    if [[ $mode == 444 ]]; then
+      pair_is "read-only settings file" "$dir" $rc good_temp:old_dat
+    else
+      pair_is "files of mode $mode" "$dir" $rc good_temp:good_dat
+    fi
+    if [[ -n $group && $modes != "${mode/444/600} $group/$mode $group" ]]; then
+      echo "FAIL files of mode $mode: came back as $modes"
+      ((failed++))
+    fi
+  done
+}
+
+# Runs in one folder take turns: in rounds of ten concurrent runs, each drawing a line of its
+# own, the host's file and the settings file always come from the same run.
+concurrency_cases() {
+  local dir round i mismatched=0 torn=0
+  dir=$(new_case concurrent)
+  for round in $(seq 1 20); do
+    for i in $(seq 1 10); do
+      (cd "$dir" && env -u DISPLAY timeout 60 ./k715 /R3 0 0 "$i" "$i" >/dev/null 2>&1 </dev/null) &
+    done
+    wait
+    local last end
+    last=$(tail -n 1 "$dir/JWC_TEMP.TXT" | tr -d '\r')
+    end=$(sed -n '3p;4p' "$dir/k715.dat" | tr -d '\r' | paste -sd' ')
+    [[ $last == "0 0 "* ]] || ((torn++))
+    [[ ${last#0 0 } == "$end" ]] || ((mismatched++))
+  done
+  if ((mismatched + torn)); then
+    echo "FAIL concurrent runs: $mismatched of 20 rounds with a mismatched pair, $torn torn"
+    ((failed++))
+  else
+    echo "ok   concurrent runs: 20 rounds of 10, every pair from one run"
+    ((passed++))
+  fi
+}
+
 baseline || {
   echo "FAIL: the fault-free runs did not complete"
   exit 1
@@ -324,6 +546,12 @@ baseline || {
 syscall_cases
 mount_cases
 permission_cases
+memory_cases
+folder_cases
+link_cases
+long_name_cases
+permission_keeping_cases
+concurrency_cases
 
 echo "$passed passed, $failed failed, $skipped skipped"
 ((failed == 0)) || exit 1
