@@ -15,15 +15,22 @@
 # file is the old one, intact, or the complete new one; a failure leaves no other file behind,
 # and a killed run at most the temporary file of the write it was killed in and its lock file.
 #
+# With K715_LAUNCHER (the Windows build under Wine) the cases that Wine can set up run: the folder
+# that refuses new files (as "nobody", in a Wine prefix of its own), the symbolic link, the long
+# executable name, the read-only settings file and the concurrent runs.
+#
 # Usage: faults.sh EXECUTABLE           exit status 0 passed, 1 failed, 77 skipped
 set -uo pipefail
 
 exe=${1:?usage: faults.sh EXECUTABLE}
-if [[ $(uname -s) != Linux || $exe == *.exe || -n ${K715_LAUNCHER:-} ]]; then
-  echo "SKIP: the fault cases need Linux and the native executable"
+read -r -a launcher <<<"${K715_LAUNCHER:-}"
+wine_mode=${K715_LAUNCHER:+yes}
+if [[ $(uname -s) != Linux || ($exe == *.exe && -z $wine_mode) ]]; then
+  echo "SKIP: the fault cases need Linux (and a launcher for the Windows build)"
   exit 77
 fi
 exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
+exe_name=k715${wine_mode:+.exe}
 root=$(mktemp -d "${TMPDIR:-/tmp}/k715_faults.XXXXXX")
 chmod 755 "$root"  # "nobody" must reach the folders below
 mounts=()
@@ -44,7 +51,7 @@ skipped=0
 new_case() {
   local dir=$root/$1
   mkdir -p "$dir"
-  cp "$exe" "$dir/k715"
+  cp "$exe" "$dir/$exe_name"
   printf '%s' "$old_temp" >"$dir/JWC_TEMP.TXT"
   printf '%s' "$old_dat" >"$dir/k715.dat"
   echo "$dir"
@@ -56,8 +63,8 @@ run_tool() {
   shift
   # Waited for in the background, so that the shell's notice of a killed run stays quiet.
   {
-    (cd "$dir" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 "$@" ./k715 /R0) \
-      >"$dir.out" 2>&1 </dev/null &
+    (cd "$dir" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 "$@" "${launcher[@]}" \
+      "./$exe_name" /R0) >"$dir.out" 2>&1 </dev/null &
     wait $!
   } 2>/dev/null
 }
@@ -134,7 +141,7 @@ check() {
   for f in "$dir"/* "$dir"/.[!.]*; do
     [[ -e $f ]] || continue
     case ${f##*/} in
-      k715 | JWC_TEMP.TXT | k715.dat) ;;
+      "$exe_name" | JWC_TEMP.TXT | k715.dat) ;;
       *) others+=("${f##*/}") ;;
     esac
   done
@@ -346,7 +353,7 @@ pair_is() {
   for f in "$dir"/* "$dir"/.[!.]*; do
     [[ -e $f ]] || continue
     case ${f##*/} in
-      k715 | JWC_TEMP.TXT | k715.dat | "${exempt:-k715}") ;;
+      "$exe_name" | JWC_TEMP.TXT | k715.dat | "${exempt:-$exe_name}") ;;
       *) others+=("${f##*/}") ;;
     esac
   done
@@ -417,25 +424,46 @@ folder_cases() {
     ((skipped++))
     return
   fi
-  local dir
+  local dir as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  if [[ -n $wine_mode ]]; then
+    # Wine refuses a prefix that is not the user's own: "nobody" gets a copy of the build's, its
+    # folders and the files Wine writes its own, the rest linked.
+    local prefix=$root/nobody_prefix f
+    cp -al "${launcher[1]}" "$prefix" 2>/dev/null || {
+      echo "SKIP folder refusing new files: cannot copy the Wine prefix"
+      ((skipped++))
+      return
+    }
+    find "$prefix" -type d -exec chown 65534:65534 {} +
+    for f in "$prefix"/* "$prefix"/.[!.]*; do
+      [[ -f $f ]] && cp --remove-destination "$f" "$f.copy" && mv "$f.copy" "$f" &&
+        chown 65534:65534 "$f"
+    done
+    mkdir -p "$root/nobody_tmp" && chown 65534:65534 "$root/nobody_tmp"
+    as_nobody+=(env HOME="$root/nobody_tmp" TMPDIR="$root/nobody_tmp")
+    local saved=("${launcher[@]}")
+    launcher[1]=$prefix
+  fi
   dir=$(new_case unwritable_folder)
   chmod 755 "$dir" && chmod 666 "$dir/JWC_TEMP.TXT" "$dir/k715.dat"
-  run_tool "$dir" setpriv --reuid=65534 --regid=65534 --clear-groups
+  run_tool "$dir" "${as_nobody[@]}"
   pair_is "folder refusing new files" "$dir" $? good_temp:old_dat
+  [[ -n $wine_mode ]] && launcher=("${saved[@]}")
 }
 
 # Started through a symbolic link (by its path, and found in PATH): the tool works in the link's
 # folder, and the link target's folder is left as it was.
 link_cases() {
-  local dir target how rc
-  for how in path search; do
+  local dir target how rc hows=(path search)
+  [[ -n $wine_mode ]] && hows=(path)  # Wine searches its own path, not PATH
+  for how in "${hows[@]}"; do
     target=$root/elsewhere_$how
     mkdir -p "$target"
-    cp "$exe" "$target/k715"
+    cp "$exe" "$target/$exe_name"
     printf 'not for the tool\r\n' >"$target/JWC_TEMP.TXT"
     dir=$(new_case "link_$how")
-    rm "$dir/k715"
-    if ! ln -s "$target/k715" "$dir/k715" 2>/dev/null; then
+    rm "$dir/$exe_name"
+    if ! ln -s "$target/$exe_name" "$dir/$exe_name" 2>/dev/null; then
       echo "SKIP symbolic link: cannot make one here"
       ((skipped++))
       return
@@ -461,6 +489,27 @@ link_cases() {
 # A folder path near the system's limit, and an executable name near the name limit: the
 # temporary files take short names, nothing is lost and nothing left.
 long_name_cases() {
+  local dir name
+  # A folder path near the limit of the system's paths is a Linux case: Wine's drive letters add
+  # to the path.
+  [[ -z $wine_mode ]] && long_folder_case
+  printf -v name '%0245d' 0
+  name=k${name:1}
+  [[ -n $wine_mode ]] && name=${name:0:241}.exe
+  dir=$(new_case long_exe)
+  mv "$dir/$exe_name" "$dir/$name"
+  mv "$dir/k715.dat" "$dir/${name%.exe}.dat"
+  {
+    (cd "$dir" && env -u DISPLAY timeout 60 "${launcher[@]}" "./$name" /R0) >"$dir.out" 2>&1 \
+      </dev/null &
+    wait $!
+  } 2>/dev/null
+  local rc=$?
+  mv "$dir/${name%.exe}.dat" "$dir/k715.dat" 2>/dev/null
+  exempt=$name pair_is "executable name of ${#name} characters" "$dir" $rc good_temp:good_dat
+}
+
+long_folder_case() {
   local dir=$root/long part
   printf -v part '%0200d' 0
   while ((${#dir} + 201 <= 4078)); do dir+=/$part; done
@@ -470,31 +519,20 @@ long_name_cases() {
     echo "SKIP long folder path: cannot make one here"
     ((skipped++))
   else
-    cp "$exe" "$dir/k715" && printf '%s' "$old_temp" >"$dir/JWC_TEMP.TXT" &&
+    cp "$exe" "$dir/$exe_name" && printf '%s' "$old_temp" >"$dir/JWC_TEMP.TXT" &&
       printf '%s' "$old_dat" >"$dir/k715.dat"
     run_tool "$dir"
     pair_is "folder path of ${#dir} characters" "$dir" $? good_temp:good_dat
   fi
-  local name
-  printf -v name '%0245d' 0
-  name=k${name:1}
-  dir=$(new_case long_exe)
-  mv "$dir/k715" "$dir/$name"
-  mv "$dir/k715.dat" "$dir/$name.dat"
-  {
-    (cd "$dir" && env -u DISPLAY timeout 60 "./$name" /R0) >"$dir.out" 2>&1 </dev/null &
-    wait $!
-  } 2>/dev/null
-  local rc=$?
-  mv "$dir/$name.dat" "$dir/k715.dat" 2>/dev/null
-  exempt=$name pair_is "executable name of 245 characters" "$dir" $rc good_temp:good_dat
 }
 
 # Permissions: a replaced file keeps its mode and group; a read-only settings file is left alone.
 permission_keeping_cases() {
-  local dir mode modes group
+  local dir mode modes group modes_kept=(600 640 444)
   group=$(getent group daemon | cut -d: -f3)
-  for mode in 600 640 444; do
+  # Under Wine a file has no mode of its own beyond the read-only attribute.
+  [[ -n $wine_mode ]] && modes_kept=(444) group=
+  for mode in "${modes_kept[@]}"; do
     dir=$(new_case "mode_$mode")
     chmod "$mode" "$dir/k715.dat"
     chmod "${mode/444/600}" "$dir/JWC_TEMP.TXT"
@@ -517,11 +555,13 @@ permission_keeping_cases() {
 # Runs in one folder take turns: in rounds of ten concurrent runs, each drawing a line of its
 # own, the host's file and the settings file always come from the same run.
 concurrency_cases() {
-  local dir round i mismatched=0 torn=0
+  local dir round i mismatched=0 torn=0 rounds=20
+  [[ -n $wine_mode ]] && rounds=5
   dir=$(new_case concurrent)
-  for round in $(seq 1 20); do
+  for round in $(seq 1 "$rounds"); do
     for i in $(seq 1 10); do
-      (cd "$dir" && env -u DISPLAY timeout 60 ./k715 /R3 0 0 "$i" "$i" >/dev/null 2>&1 </dev/null) &
+      (cd "$dir" && env -u DISPLAY timeout 60 "${launcher[@]}" "./$exe_name" /R3 0 0 "$i" "$i" \
+        >/dev/null 2>&1 </dev/null) &
     done
     wait
     local last end
@@ -531,10 +571,10 @@ concurrency_cases() {
     [[ ${last#0 0 } == "$end" ]] || ((mismatched++))
   done
   if ((mismatched + torn)); then
-    echo "FAIL concurrent runs: $mismatched of 20 rounds with a mismatched pair, $torn torn"
+    echo "FAIL concurrent runs: $mismatched of $rounds rounds with a mismatched pair, $torn torn"
     ((failed++))
   else
-    echo "ok   concurrent runs: 20 rounds of 10, every pair from one run"
+    echo "ok   concurrent runs: $rounds rounds of 10, every pair from one run"
     ((passed++))
   fi
 }
@@ -543,10 +583,12 @@ baseline || {
   echo "FAIL: the fault-free runs did not complete"
   exit 1
 }
-syscall_cases
-mount_cases
-permission_cases
-memory_cases
+if [[ -z $wine_mode ]]; then
+  syscall_cases
+  mount_cases
+  permission_cases
+  memory_cases
+fi
 folder_cases
 link_cases
 long_name_cases
