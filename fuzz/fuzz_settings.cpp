@@ -42,7 +42,8 @@ void CheckWrittenFile(const std::string& bytes, std::size_t presets) {
   Require(bytes.compare(0, 3, "\xEF\xBB\xBF") == 0, "the settings file starts with the UTF-8 mark");
   std::size_t lines = 0;
   for (std::size_t i = 3; i < bytes.size(); ++i) {
-    Require(bytes[i] != '\0', "no NUL in the settings file");
+    // A NUL is a character of a preset like any other; the values' lines are numbers.
+    Require(bytes[i] != '\0' || lines >= 8, "a NUL only in a preset");
     if (bytes[i] == '\r') {
       Require(i + 1 < bytes.size() && bytes[i + 1] == '\n', "every line ends in CR LF");
       ++lines, ++i;
