@@ -136,13 +136,18 @@ void KeepOwnerAndMode(int fd, const struct stat& old) {
   struct stat now;
   if (::fstat(fd, &now) != 0) return;
   if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0)
-      (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    // Not the process's to give away: then at least the group, where the process belongs to it.
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 &&
+        ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+      // The group is the process's own; the rights below take account of that.
+    }
     if (::fstat(fd, &now) != 0) return;
   }
   mode_t mode = old.st_mode & 0777;
   if (now.st_gid != old.st_gid) mode = (mode & 0707) | ((mode & 07) << 3);
-  (void)::fchmod(fd, mode);
+  if (::fchmod(fd, mode) != 0) {
+    // The new file keeps the owner's rights alone: no one else gains any.
+  }
 }
 
 // An empty path names no file, and one with a NUL inside cannot be given to the system whole: the
@@ -203,7 +208,9 @@ bool WriteInPlace(const std::string& target, ByteSource& source) {
   bool ok = ::ftruncate(file.get(), 0) == 0 && WriteAll(file.get(), source) && SyncFile(file.get());
   const bool closeFault = detail::WriteFaultInjected(WriteStep::Close);
   if (!ok) {
-    if (::unlink(target.c_str()) != 0) (void)::ftruncate(file.get(), 0);
+    if (::unlink(target.c_str()) != 0 && ::ftruncate(file.get(), 0) != 0) {
+      // Neither removed nor emptied: nothing more can be done about it here.
+    }
     file.Close();
     return false;
   }
