@@ -106,9 +106,11 @@ class TForm1 : public platform::Form {
   void DrawAlong(double dir);  // /R4, /R5, /R6
 
   RunContext context_;
-  bool datFileUnreadable_ = false;  // the settings file exists but could not be read
-  bool runFailed_ = false;          // the showing failed: there is no answer for the host
-  double readLastPx_ = 0.0;         // the end point as the settings file gave it
+  // The settings file exists but could not be read, or has not been read yet: either way it is
+  // not written over.
+  bool datFileUnreadable_ = true;
+  bool runFailed_ = false;   // the showing failed: there is no answer for the host
+  double readLastPx_ = 0.0;  // the end point as the settings file gave it
   double readLastPy_ = 0.0;
   platform::FileLock turn_;  // the folder's lock (k715.lck beside the settings file)
   // Whether a form's close has settled the host's file (written or withdrawn).
