@@ -70,7 +70,8 @@ enum class Fallback { None, InPlace };
 // success. On failure the temporary file is removed and path keeps its old contents (but see
 // Fallback). A file replaced keeps its permissions, and its owner and group where the process
 // may set them (where the group cannot be kept, the group's rights fall to everyone else's); a
-// new file gets the system's default. A symbolic link at path is replaced, not followed.
+// new file gets the system's default. A symbolic link at path is replaced, not followed (written
+// in place, it is followed).
 bool WriteFileAtomically(const std::u16string& path, std::string_view bytes,
                          Durability durability = Durability::Flushed,
                          Fallback fallback = Fallback::None);
