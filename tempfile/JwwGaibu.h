@@ -273,12 +273,14 @@ class TJGdata {
 
   // Sets every force flag and returns the working attributes to their initial values for writing.
   void S_Init();
-  // Appends s to the buffer as one line, unaltered.
+  // Appends s to the buffer as one line, unaltered. Should memory run out, the line is dropped
+  // and the buffer counts as incomplete until StopJwwGaibu or DataInit empties it.
   void SendMem(std::u16string_view s);
   // Discards the buffer and releases its storage.
   void StopJwwGaibu();
   // Writes the buffer (or the single line "hq") to fn; true when the file was written in full.
-  // On failure no file fn is left behind.
+  // On failure no file fn is left behind. An incomplete buffer (see SendMem) is not written: it
+  // fails so, for the host must get the whole answer or none.
   bool SaveTempFile(const std::u16string& fn);
   void S_Comment(std::u16string_view s);
   void S_Area();
@@ -437,6 +439,8 @@ class TJGdata {
   int LtpCode(int n);
   // Scratch text in which each command line is built before it is buffered; keeps its capacity.
   std::u16string t_Line;
+  // A line was dropped from the buffer for lack of memory since it was last emptied.
+  bool t_MemLost = false;
 
   // ---- Adding (JwwAdd.cpp) ----
   int ColToRGB(int code);

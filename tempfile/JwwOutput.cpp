@@ -83,31 +83,37 @@ void TJGdata::SendMem(std::u16string_view s) {
     }
     t_MemN = count;
   } catch (const std::bad_alloc&) {
-    // Out of memory: the line is dropped and the buffer stays as it was.
+    // Out of memory: the line is dropped, the buffer stays as it was and counts as incomplete.
+    t_MemLost = true;
   }
 }
 
 void TJGdata::StopJwwGaibu() {
   t_MemN = 0;
+  t_MemLost = false;
   std::vector<std::u16string>().swap(t_Mem);
 }
 
 bool TJGdata::SaveTempFile(const std::u16string& fn) {
   bool written = false;
-  try {
-    const platform::SaveEncoding encoding =
-        MojiCode ? platform::SaveEncoding::Utf8WithMark : platform::SaveEncoding::Legacy;
-    std::size_t count = t_MemN > 0 ? static_cast<std::size_t>(t_MemN) : 0;
-    if (count > t_Mem.size()) count = t_Mem.size();
-    if (count == 0) {
-      const std::u16string quit = kQuitLine;
-      written = platform::SaveLines(fn, &quit, 1, encoding, kTempFileDurability, kTempFileFallback);
-    } else {
-      written = platform::SaveLines(fn, t_Mem.data(), count, encoding, kTempFileDurability,
-                                    kTempFileFallback);
+  // An incomplete answer (a line dropped for lack of memory) is no answer: it is not written.
+  if (!t_MemLost) {
+    try {
+      const platform::SaveEncoding encoding =
+          MojiCode ? platform::SaveEncoding::Utf8WithMark : platform::SaveEncoding::Legacy;
+      std::size_t count = t_MemN > 0 ? static_cast<std::size_t>(t_MemN) : 0;
+      if (count > t_Mem.size()) count = t_Mem.size();
+      if (count == 0) {
+        const std::u16string quit = kQuitLine;
+        written =
+            platform::SaveLines(fn, &quit, 1, encoding, kTempFileDurability, kTempFileFallback);
+      } else {
+        written = platform::SaveLines(fn, t_Mem.data(), count, encoding, kTempFileDurability,
+                                      kTempFileFallback);
+      }
+    } catch (...) {
+      written = false;
     }
-  } catch (...) {
-    written = false;
   }
   if (!written) {
     // The host reads this file back as commands: its own input left in place would be carried

@@ -82,7 +82,8 @@ TForm1::TForm1(RunContext context)
       ListBox1(Panel1, u"ListBox1"),
       Button1(Panel2, u"Button1"),
       Button2(Panel2, u"Button2"),
-      context_(std::move(context)) {
+      context_(std::move(context)),
+      hostFile_(context_.executableFolder + kTempFileName) {
   LayOut();
   OnShow = [this] { FormShow(); };
   OnClose = [this] { FormClose(); };
@@ -204,8 +205,9 @@ void TForm1::ReadDatFile() {
 
 void TForm1::SaveDatFile() {
   // A settings file that could not be read, or one its user made read-only, is left as it is.
-  if (datFileUnreadable_ || platform::IsReadOnly(DatFile)) return;
+  if (datFileUnreadable_) return;
   try {
+    if (platform::IsReadOnly(DatFile)) return;
     std::vector<std::u16string> lines{
         IntToText(Left()), IntToText(Top()), FloatToText(LastPx), FloatToText(LastPy),
         IntToText(col),    IntToText(ltp),   IntToText(wid),      IntToText(ListBox1.Items.Count()),
@@ -282,16 +284,14 @@ void TForm1::RunShow() {
 
 void TForm1::FormClose() {
   if (ParamCount() >= 1) {
-    const std::u16string tempFile =
-        AppPath.empty() ? context_.executableFolder + kTempFileName : AppPath + kTempFileName;
     bool delivered = false;
     try {
       // SaveTempFile removes the file itself when it cannot write it whole.
-      if (JG && !runFailed_) delivered = JG->SaveTempFile(tempFile);
+      if (JG && !runFailed_) delivered = JG->SaveTempFile(hostFile_);
     } catch (const std::exception&) {
     }
     if (!delivered) {
-      WithdrawHostFile(tempFile);
+      WithdrawHostFile(hostFile_);
       // The host was handed no line: the settings keep the end point they had.
       LastPx = readLastPx_;
       LastPy = readLastPy_;
@@ -306,7 +306,11 @@ void TForm1::FormClose() {
 
 void TForm1::TakeTurn() {
   if (DatFile.empty()) return;
-  turn_ = platform::FileLock::Acquire(platform::ChangeFileExt(DatFile, u".lck"), kTurnWait);
+  try {
+    turn_ = platform::FileLock::Acquire(platform::ChangeFileExt(DatFile, u".lck"), kTurnWait);
+  } catch (const std::exception&) {
+    // Out of memory: the run goes on without its turn.
+  }
 }
 
 void TForm1::WithdrawHostFile(const std::u16string& tempFile) {

@@ -106,6 +106,8 @@ class TForm1 : public platform::Form {
   void DrawAlong(double dir);  // /R4, /R5, /R6
 
   RunContext context_;
+  // The host's file, named while memory is there: withdrawing it must not depend on more.
+  std::u16string hostFile_;
   // The settings file exists but could not be read, or has not been read yet: either way it is
   // not written over.
   bool datFileUnreadable_ = true;

@@ -701,5 +701,66 @@ TEST_F(ExtremeTest, ASettingsFileTooLargeForMemoryIsLeftAsItIs) {
   }
 }
 
+TEST_F(ExtremeTest, ABufferThatLostALineIsNotWritten) {
+  TJGdata g;
+  g.S_Init();
+  {
+    HeapLimit limit(1024);  // less than the buffer's first block of lines
+    g.S_Line(0, 0, 1, 1);
+  }
+  EXPECT_EQ(g.t_MemN, 0);
+  g.S_Line(1, 1, 2, 2);
+  ASSERT_EQ(g.t_MemN, 1);
+  const std::u16string path = Write("JWC_TEMP.TXT", "hp1 1 2\r\n");
+  EXPECT_FALSE(g.SaveTempFile(path)) << "half an answer is no answer";
+  EXPECT_FALSE(fs::exists(fs::path(path)));
+  // Emptied, the buffer is whole again.
+  g.StopJwwGaibu();
+  g.S_Line(1, 1, 2, 2);
+  EXPECT_TRUE(g.SaveTempFile(path));
+  EXPECT_EQ(Read(path), "1 1 2 2\r\n");
+}
+
+// A mode run whose memory runs out at any size of request: the host's file is the complete
+// answer or none, never the host's own input, and the settings file is the old one or the new
+// one that goes with the answer.
+TEST_F(ExtremeTest, AModeRunOutOfMemoryAnywhereKeepsTheRules) {
+  const std::string host = "hp1 1 2\r\nhp2 3 4\r\n";
+  const std::string dat =
+      "\xEF\xBB\xBF"
+      "10\r\n20\r\n7.5\r\n-8.5\r\n3\r\n4\r\n25\r\n1\r\nC=3 L=4 W=25\r\n";
+  const auto run = [&](std::size_t limit) {
+    Write("JWC_TEMP.TXT", host);
+    Write("k715.dat", dat);
+    RunContext context;
+    context.executableFolder = dir_.u16string() + u"/";
+    context.executablePath = context.executableFolder + u"k715";
+    context.params = {u"/R0"};
+    TForm1 form(std::move(context));
+    HeapLimit heap(limit);
+    form.Show();
+  };
+  run(static_cast<std::size_t>(-1));
+  const std::string answer = Read((dir_ / "JWC_TEMP.TXT").u16string());
+  const std::string settings = Read((dir_ / "k715.dat").u16string());
+  ASSERT_NE(answer.find("1 2 3 4"), std::string::npos);
+  // From requests of a few hundred bytes on: below that not even a file's name can be had, to
+  // remove the file by.
+  for (std::size_t limit = 256; limit <= (std::size_t{1} << 20); limit *= 2) {
+    SCOPED_TRACE(testing::Message() << "requests above " << limit << " bytes fail");
+    run(limit);
+    const bool answered = fs::exists(dir_ / "JWC_TEMP.TXT");
+    if (answered) {
+      const std::string temp = Read((dir_ / "JWC_TEMP.TXT").u16string());
+      EXPECT_NE(temp, host) << "never the host's own input";
+      EXPECT_EQ(temp, answer);
+    }
+    const std::string now = Read((dir_ / "k715.dat").u16string());
+    EXPECT_TRUE(now == dat || (answered && now == settings)) << "settings go with the answer";
+    std::error_code ignored;
+    fs::remove(dir_ / "k715.lck", ignored);
+  }
+}
+
 }  // namespace
 }  // namespace JwwGaibu
