@@ -121,7 +121,11 @@ check() {
   local name=$1 dir=$2 rc=$3 kind=$4 problems=() f others=()
   local temp=$dir/JWC_TEMP.TXT dat=$dir/k715.dat
   case $kind in
-    kill) [[ $rc -eq 137 ]] || problems+=("status $rc, not killed") ;;
+    # Under the sanitizers the count of a system call can differ by a few from run to run (their
+    # own calls), so the kill may miss: a run that it did not reach must be a fault-free one.
+    kill)
+      [[ $rc -eq 137 ]] || { [[ $rc -eq 0 ]] && is "$temp" good_temp && is "$dat" good_dat; } ||
+        problems+=("status $rc, not killed") ;;
     *) [[ $rc -eq 0 ]] || problems+=("exit status $rc") ;;
   esac
   case $kind in
