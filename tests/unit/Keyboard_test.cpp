@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -36,6 +38,72 @@ TEST_F(KeyboardTest, AnEmptyReaderRestoresTheSystemsReader) {
 TEST_F(KeyboardTest, AReaderThatThrowsCountsAsNotPressed) {
   platform::SetEscapeKeyReader([]() -> bool { throw std::runtime_error("no keyboard"); });
   EXPECT_FALSE(platform::EscapeKeyDown());
+}
+
+// The throttle over the system's reader, driven by a clock of its own: each step sets the time
+// and the key, polls once, and checks the answer and how often the source has been asked.
+TEST(ThrottledKeyReaderTest, AsksTheSourceAtMostOnceAnInterval) {
+  using std::chrono::milliseconds;
+  struct Step {
+    long long atMs;
+    bool held;
+    bool answer;
+    int asks;
+  };
+  const std::vector<Step> steps = {
+      {1000, false, false, 1},  // the first poll asks
+      {1000, true, false, 1},   // pressed now, but the last answer stands within the interval
+      {1019, true, false, 1},   // still within it
+      {1020, true, true, 2},    // the interval is over: asked, and seen
+      {1030, false, true, 2},   // released: the answer "pressed" stands until the next ask
+      {1045, false, false, 3},  // asked again
+      {1045, true, false, 3},
+      {1000, true, true, 4},  // the clock behind the last ask: asked at once
+      {1001, false, true, 4},
+      {5000, false, false, 5},  // long after: one ask
+  };
+  long long nowMs = 0;
+  bool held = false;
+  int asks = 0;
+  platform::ThrottledKeyReader reader(
+      [&] {
+        ++asks;
+        return held;
+      },
+      [&] { return std::chrono::nanoseconds(milliseconds(nowMs)); }, milliseconds(20));
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.atMs);
+    nowMs = step.atMs;
+    held = step.held;
+    EXPECT_EQ(reader(), step.answer);
+    EXPECT_EQ(asks, step.asks);
+  }
+}
+
+// Many polls in quick succession, as the write-back makes them: one ask for each interval that
+// the polls span, so that Esc pressed during the run is seen within one interval.
+TEST(ThrottledKeyReaderTest, APressIsSeenWithinOneIntervalOfPolls) {
+  using std::chrono::microseconds;
+  long long nowUs = 0;
+  const long long pressedAtUs = 123'456;
+  int asks = 0;
+  platform::ThrottledKeyReader reader(
+      [&] {
+        ++asks;
+        return nowUs >= pressedAtUs;
+      },
+      [&] { return std::chrono::nanoseconds(microseconds(nowUs)); }, platform::kEscapeAskInterval);
+  long long seenAtUs = -1;
+  for (nowUs = 0; nowUs <= 1'000'000; nowUs += 7) {  // a poll every 7 microseconds
+    if (reader()) {
+      seenAtUs = nowUs;
+      break;
+    }
+  }
+  ASSERT_GE(seenAtUs, pressedAtUs);
+  EXPECT_LE(seenAtUs - pressedAtUs,
+            std::chrono::duration_cast<microseconds>(platform::kEscapeAskInterval).count() + 7);
+  EXPECT_LE(asks, 1 + pressedAtUs / 20'000 + 1);
 }
 
 // In a fresh process without a display the system's reader says "not pressed", every time.
