@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Cores.h"
 #include "platform/FileSystemDetail.h"
 #include "platform/Memory.h"
 
@@ -76,9 +77,8 @@ long long ReadRanges(char* buffer, std::size_t size, unsigned threads,
   constexpr std::size_t kLeastRange = std::size_t{4} << 20;
   std::size_t count =
       std::clamp<std::size_t>(size / kLeastRange, 1, std::max<std::size_t>(threads, 1));
-  // The machine's cores are asked only for a file large enough to share out.
-  if (count > 1)
-    count = std::min<std::size_t>(count, std::max(std::thread::hardware_concurrency(), 1u));
+  // The processors this process may use are asked only for a file large enough to share out.
+  if (count > 1) count = std::min<std::size_t>(count, UsableCores());
   const std::size_t step = size / count;
   struct Range {
     std::size_t begin = 0;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "common/MyFunc.h"
+#include "platform/Cores.h"
 #include "tempfile/LineForms.h"
 #include "tempfile/LineTokenizer.h"
 #include "tempfile/PlainNumbers.h"
@@ -192,7 +193,9 @@ class Pipeline {
 
 unsigned LoadWorkers(std::size_t pieceCount) {
   if (pieceCount < 4) return 0;
-  const unsigned cores = std::thread::hardware_concurrency();
+  // The processors this process may use, not the machine's: pinned to one, the calling thread
+  // alone does the work; pinned to a few, no more threads than they can run.
+  const unsigned cores = platform::UsableCores();
   if (cores < 2) return 0;
   return static_cast<unsigned>(std::min<std::size_t>({cores - 1, kMaxLoadWorkers, pieceCount / 2}));
 }

@@ -59,8 +59,9 @@ inline constexpr std::size_t kPieceBytes = 128 * 1024;
 // the slower side.
 inline constexpr std::size_t kMaxLoadWorkers = 7;
 
-// The number of worker threads worth starting for a file of the given count of pieces on this
-// machine: none for a small file, where starting a thread would cost more than it saves.
+// The number of worker threads worth starting for a file of the given count of pieces on the
+// processors this process may use (one fewer than them): none for a small file, where starting a
+// thread would cost more than it saves, and none where one processor is all there is.
 unsigned LoadWorkers(std::size_t pieceCount);
 
 // The most threads a large file is read with: as many as prepare its pieces at most, and the
