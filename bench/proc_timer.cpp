@@ -1,10 +1,14 @@
-// proc_timer: runs a program many times and reports its wall time per run and its peak memory.
+// proc_timer: runs a program many times and reports its wall time per run and its peak memory;
+// given several programs, runs them in turn (A B C A B C ...), so that a drift of the machine's
+// speed falls on all of them alike.
 //
 //   proc_timer [--warmup N] [--runs N] [--restore SRC DST] -- PROGRAM [ARGS...]
+//              [--vs PROGRAM [ARGS...]]...
 //
 // Each run is one posix_spawn and wait4 of PROGRAM, timed with the monotonic clock; its standard
 // output goes to /dev/null. --restore copies SRC over DST before every run, outside the timing
-// (the tool replaces its input file, so each run must find the host's file again). Prints
+// (the tool replaces its input file, so each run must find the host's file again). Prints one line
+// for each program, in the order given,
 //   runs=<n> median_ms=<t> mean_ms=<t> min_ms=<t> stddev_ms=<t> maxrss_kib=<largest of the runs>
 // and exits non-zero when a run fails.
 
@@ -31,8 +35,10 @@ extern char** environ;
 namespace {
 
 int Usage() {
-  std::fputs("usage: proc_timer [--warmup N] [--runs N] [--restore SRC DST] -- PROGRAM [ARGS...]\n",
-             stderr);
+  std::fputs(
+      "usage: proc_timer [--warmup N] [--runs N] [--restore SRC DST] -- PROGRAM [ARGS...]\n"
+      "                  [--vs PROGRAM [ARGS...]]...\n",
+      stderr);
   return 2;
 }
 
@@ -85,48 +91,63 @@ int main(int argc, char** argv) {
     }
   }
   if (i >= argc || runs < 1 || warmup < 0) return Usage();
-  char** program = argv + i;
+  // The programs: argv from i on, split at each "--vs" (replaced by the null that ends the one
+  // before it).
+  std::vector<char**> programs{argv + i};
+  for (int k = i; k < argc; ++k) {
+    if (std::string_view(argv[k]) != "--vs") continue;
+    if (k + 1 >= argc || k == i) return Usage();
+    argv[k] = nullptr;
+    programs.push_back(argv + k + 1);
+  }
+  for (char** program : programs) {
+    if (program[0] == nullptr || std::string_view(program[0]) == "--vs") return Usage();
+  }
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
 
-  std::vector<double> times;
-  long maxrss = 0;
+  std::vector<std::vector<double>> times(programs.size());
+  std::vector<long> maxrss(programs.size(), 0);
   for (int k = 0; k < warmup + runs; ++k) {
-    if (!restoreFrom.empty()) {
-      std::error_code ec;
-      std::filesystem::copy_file(restoreFrom, restoreTo,
-                                 std::filesystem::copy_options::overwrite_existing, ec);
-      if (ec) {
-        std::fprintf(stderr, "proc_timer: cannot copy %s: %s\n", restoreFrom.c_str(),
-                     ec.message().c_str());
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+      if (!restoreFrom.empty()) {
+        std::error_code ec;
+        std::filesystem::copy_file(restoreFrom, restoreTo,
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) {
+          std::fprintf(stderr, "proc_timer: cannot copy %s: %s\n", restoreFrom.c_str(),
+                       ec.message().c_str());
+          return 1;
+        }
+      }
+      const RunResult r = RunOnce(programs[p], actions);
+      if (!r.ok) {
+        std::fprintf(stderr, "proc_timer: %s failed\n", programs[p][0]);
         return 1;
       }
-    }
-    const RunResult r = RunOnce(program, actions);
-    if (!r.ok) {
-      std::fprintf(stderr, "proc_timer: %s failed\n", program[0]);
-      return 1;
-    }
-    if (k >= warmup) {
-      times.push_back(r.ms);
-      maxrss = std::max(maxrss, r.maxrssKib);
+      if (k >= warmup) {
+        times[p].push_back(r.ms);
+        maxrss[p] = std::max(maxrss[p], r.maxrssKib);
+      }
     }
   }
   posix_spawn_file_actions_destroy(&actions);
 
-  std::vector<double> sorted = times;
-  std::sort(sorted.begin(), sorted.end());
-  const std::size_t n = sorted.size();
-  const double median = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-  double mean = 0;
-  for (const double t : times) mean += t;
-  mean /= static_cast<double>(n);
-  double var = 0;
-  for (const double t : times) var += (t - mean) * (t - mean);
-  const double stddev = n > 1 ? std::sqrt(var / static_cast<double>(n - 1)) : 0;
-  std::printf("runs=%zu median_ms=%.4f mean_ms=%.4f min_ms=%.4f stddev_ms=%.4f maxrss_kib=%ld\n", n,
-              median, mean, sorted[0], stddev, maxrss);
+  for (std::size_t p = 0; p < programs.size(); ++p) {
+    std::vector<double> sorted = times[p];
+    std::sort(sorted.begin(), sorted.end());
+    const std::size_t n = sorted.size();
+    const double median = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    double mean = 0;
+    for (const double t : sorted) mean += t;
+    mean /= static_cast<double>(n);
+    double var = 0;
+    for (const double t : sorted) var += (t - mean) * (t - mean);
+    const double stddev = n > 1 ? std::sqrt(var / static_cast<double>(n - 1)) : 0;
+    std::printf("runs=%zu median_ms=%.4f mean_ms=%.4f min_ms=%.4f stddev_ms=%.4f maxrss_kib=%ld\n",
+                n, median, mean, sorted[0], stddev, maxrss[p]);
+  }
   return 0;
 }
