@@ -112,17 +112,36 @@ class Pipeline {
   }
 
   // Piece i prepared, i being the piece after the last one finished; nullptr when it cannot be.
+  // While a worker is still on piece i, the caller prepares the next piece that may start rather
+  // than wait: with few workers the preparing is the larger part of the work, and the caller
+  // would otherwise stand idle for most of it.
   const PreparedPiece* Get(std::size_t i) {
     Slot& slot = slots_[i % slots_.size()];
+    const std::size_t count = pieces_.pieces().size();
     std::unique_lock<std::mutex> lock(mutex_);
-    if (next_ == i) {
-      ++next_;
-      held_ += pieces_.pieces()[i].size();
-      lock.unlock();
-      slot.ok = Prepare(pieces_, pieces_.pieces()[i], slot.piece);
-      return slot.ok ? &slot.piece : nullptr;
+    for (;;) {
+      if (next_ == i) {
+        ++next_;
+        held_ += pieces_.pieces()[i].size();
+        lock.unlock();
+        slot.ok = Prepare(pieces_, pieces_.pieces()[i], slot.piece);
+        return slot.ok ? &slot.piece : nullptr;
+      }
+      if (slot.index == i) break;
+      if (next_ < count && MayStart(next_)) {
+        const std::size_t j = next_++;
+        held_ += pieces_.pieces()[j].size();
+        Slot& ahead = slots_[j % slots_.size()];
+        lock.unlock();
+        const bool ok = Prepare(pieces_, pieces_.pieces()[j], ahead.piece);
+        lock.lock();
+        ahead.ok = ok;
+        ahead.index = j;
+        continue;
+      }
+      // Only the caller makes room for a piece to start (Finished): waiting, it waits for i.
+      ready_.wait(lock, [&] { return slot.index == i; });
     }
-    ready_.wait(lock, [&] { return slot.index == i; });
     lock.unlock();
     // A worker that ran out of memory may have met other pieces holding it: one more try here.
     if (!slot.ok) slot.ok = Prepare(pieces_, pieces_.pieces()[i], slot.piece);
