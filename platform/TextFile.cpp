@@ -209,6 +209,16 @@ bool TextPieces::Decode(std::u16string& out, std::string_view piece) const {
   return text.size() == piece.size();
 }
 
+bool TextPieces::CutsAfresh(std::string_view piece, std::size_t at) const {
+  if (encoding_ == TextEncoding::Utf16LE || encoding_ == TextEncoding::Utf16BE) return false;
+  // UTF-8: a byte below 0x80 is never part of a sequence, so the line end before at is a
+  // character of its own and the place after it a boundary. The legacy code page: the line end
+  // is widened as ASCII when the byte before it is ASCII too (DecodeLegacy hands no converter
+  // run across two ASCII bytes); after a lead byte it would go to the converter with it.
+  if (at < 2 || encoding_ == TextEncoding::Utf8) return true;
+  return static_cast<unsigned char>(piece[at - 2]) < 0x80;
+}
+
 LoadedText DecodeText(std::string_view bytes, Nul nul) {
   LoadedText result;
   const bool ends = nul == Nul::EndsText;

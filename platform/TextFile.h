@@ -77,10 +77,18 @@ class TextPieces {
   // The pieces in order; none when the text is empty.
   const std::vector<std::string_view>& pieces() const { return pieces_; }
 
-  // Appends the decoding of piece (one of pieces()) to out. False when the text ends within the
-  // piece (at a NUL): the pieces after it are no part of the text. Throws std::bad_alloc when
-  // memory runs out.
+  // Appends the decoding of piece to out: one of pieces(), or a part of one that begins and ends
+  // where the piece may be cut (see CutsAfresh). False when the text ends within the piece (at a
+  // NUL): the bytes after it are no part of the text. Throws std::bad_alloc when memory runs out.
   bool Decode(std::u16string& out, std::string_view piece) const;
+
+  // Whether piece (one of pieces()) may be cut before byte at, which is 0 or just after a CR or
+  // LF of the piece, for the lines from there on to be read straight from the bytes: the bytes
+  // before it then decode on their own to what the whole piece gives before that place (a text
+  // that ends with that line end), and every ASCII byte from there up to the next CR or LF is
+  // the character of its code. In UTF-8 and the legacy code page true at 0; never in UTF-16,
+  // whose bytes are no characters.
+  bool CutsAfresh(std::string_view piece, std::size_t at) const;
 
  private:
   TextEncoding encoding_ = TextEncoding::Legacy;

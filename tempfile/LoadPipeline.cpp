@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -24,7 +26,76 @@ static_assert(kLineForms.size() <= 256 && kMaxTokens <= 65535,
 // worker.
 constexpr std::size_t kHeldBytes = 2 * (kMaxLoadWorkers + 2) * kPieceBytes;
 
-// Decodes piece into out and prepares its lines; false when memory ran out.
+// Appends to out the lines of text (a decoded part of the piece, the end of out.text), prepared
+// the general way: the plain four-number lines read, the others tokenized and matched with
+// their line form.
+void PrepareDecoded(std::u16string_view text, PreparedPiece& out) {
+  const char16_t* const begin = out.text.data();
+  const char16_t* const end = begin + out.text.size();
+  thread_local LineTokenizer tokenizer;
+  double v[4];
+  platform::ForEachLine(text, [&](std::u16string_view line) {
+    if (ReadPlainFourNumbers(line, v)) {
+      out.lines.push_back({PreparedPiece::Kind::Four, 0, 0});
+      out.numbers.insert(out.numbers.end(), v, v + 4);
+      return;
+    }
+    const int n = tokenizer.Tokenize(line);
+    const LineForm* form = n == 0 ? nullptr : FindLineForm(tokenizer.Token(0), n);
+    if (form == nullptr) return;
+    out.lines.push_back({PreparedPiece::Kind::Tokens,
+                         static_cast<std::uint8_t>(form - kLineForms.data()),
+                         static_cast<std::uint16_t>(n)});
+    for (int k = 0; k < n; ++k) {
+      const std::u16string_view t = tokenizer.Token(k);
+      PreparedPiece::Token& entry = out.tokens.emplace_back();
+      entry.length = static_cast<std::uint32_t>(t.size());
+      // A view into the line lies within the text; any other into the tokenizer's buffer.
+      if (std::less_equal<>()(begin, t.data()) && std::less_equal<>()(t.data(), end)) {
+        entry.start = static_cast<std::uint32_t>(t.data() - begin);
+      } else {
+        entry.start = static_cast<std::uint32_t>(out.scratch.size());
+        entry.inScratch = 1;
+        out.scratch.append(t);
+      }
+      if (k < kNumbersAhead) out.numbers.push_back(MyFunc::TextToFloat(t));
+    }
+  });
+}
+
+// Decodes bytes (a part of the piece that begins and ends where it may be cut) to the end of
+// out.text and prepares its lines; false when the text ends there.
+bool DecodeAndPrepare(const platform::TextPieces& pieces, std::string_view bytes,
+                      PreparedPiece& out) {
+  const std::size_t from = out.text.size();
+  const bool more = pieces.Decode(out.text, bytes);
+  PrepareDecoded(std::u16string_view(out.text).substr(from), out);
+  return more;
+}
+
+// The place of the first CR or LF in bytes from i on; bytes.size() when there is none. Eight
+// bytes at a time are passed over while none of them is below 14 (CR and LF are).
+std::size_t FindByteLineEnd(std::string_view bytes, std::size_t i) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
+  constexpr std::uint64_t kBelow = kOnes * 14;
+  const char* const d = bytes.data();
+  const std::size_t n = bytes.size();
+  for (; n - i >= 8; i += 8) {
+    std::uint64_t a;
+    std::memcpy(&a, d + i, 8);
+    if ((a - kBelow) & ~a & kHigh) break;  // a byte may be below 14
+  }
+  for (; i < n; ++i) {
+    if (d[i] == '\n' || d[i] == '\r') return i;
+  }
+  return n;
+}
+
+// Decodes piece into out and prepares its lines; false when memory ran out. In UTF-8 and the
+// legacy code page the plain four-number lines, most of a large selection, are read straight
+// from the bytes where the piece may be cut before them, and only the bytes between them are
+// decoded: the same lines, in the same order, as decoding the whole piece gives.
 bool Prepare(const platform::TextPieces& pieces, std::string_view piece, PreparedPiece& out) {
   try {
     out.text.clear();
@@ -33,7 +104,8 @@ bool Prepare(const platform::TextPieces& pieces, std::string_view piece, Prepare
     out.scratch.clear();
     out.numbers.clear();
     // No encoding gives more code units than bytes (UTF-16: half as many, and one for an odd
-    // byte): the text is allocated once for the largest piece its slot has held.
+    // byte): the text is allocated once for the largest piece its slot has held, and the
+    // decoded parts never move.
     out.text.reserve(piece.size());
     // Room for lines of some 32 bytes, as the host writes them; shorter ones grow the lists. A
     // piece much longer than the usual is one of very long lines, which need no more room.
@@ -41,42 +113,40 @@ bool Prepare(const platform::TextPieces& pieces, std::string_view piece, Prepare
     out.lines.reserve(usual / 32 + 1);
     out.numbers.reserve(usual / 8 + 4);
     out.tokens.reserve(usual / 16 + 16);
-    out.last = !pieces.Decode(out.text, piece);
-    out.split = out.text.size() <= PreparedPiece::kMaxSplitText;
-    if (!out.split) return true;
-    // The text is complete before the first line is taken from it.
-    const std::u16string_view text = out.text;
-    const char16_t* const begin = text.data();
-    const char16_t* const end = begin + text.size();
-    thread_local LineTokenizer tokenizer;
+    out.split = piece.size() <= PreparedPiece::kMaxSplitText;
+    if (!out.split || !pieces.CutsAfresh(piece, 0)) {
+      // UTF-16, or a text too long to split: decoded whole.
+      out.last = !pieces.Decode(out.text, piece);
+      out.split = out.text.size() <= PreparedPiece::kMaxSplitText;
+      if (out.split) PrepareDecoded(out.text, out);
+      return true;
+    }
+    const std::size_t n = piece.size();
+    std::size_t pending = 0;  // the bytes from here to the line being looked at are to be decoded
+    std::size_t start = 0;
     double v[4];
-    platform::ForEachLine(text, [&](std::u16string_view line) {
-      if (ReadPlainFourNumbers(line, v)) {
+    while (start < n) {
+      // A plain line is read in the pass that finds its end; any other line's end is looked for.
+      const std::size_t length = pieces.CutsAfresh(piece, start)
+                                     ? ReadPlainFourNumbersLine(piece.substr(start), v)
+                                     : std::string_view::npos;
+      const bool plain = length != std::string_view::npos;
+      const std::size_t end = plain ? start + length : FindByteLineEnd(piece, start);
+      const std::size_t next =
+          end + (end + 1 < n && piece[end] == '\r' && piece[end + 1] == '\n' ? 2 : 1);
+      if (plain) {
+        if (pending < start &&
+            !DecodeAndPrepare(pieces, piece.substr(pending, start - pending), out)) {
+          out.last = true;  // a NUL before this line ended the text
+          return true;
+        }
         out.lines.push_back({PreparedPiece::Kind::Four, 0, 0});
         out.numbers.insert(out.numbers.end(), v, v + 4);
-        return;
+        pending = std::min(next, n);
       }
-      const int n = tokenizer.Tokenize(line);
-      const LineForm* form = n == 0 ? nullptr : FindLineForm(tokenizer.Token(0), n);
-      if (form == nullptr) return;
-      out.lines.push_back({PreparedPiece::Kind::Tokens,
-                           static_cast<std::uint8_t>(form - kLineForms.data()),
-                           static_cast<std::uint16_t>(n)});
-      for (int k = 0; k < n; ++k) {
-        const std::u16string_view t = tokenizer.Token(k);
-        PreparedPiece::Token& entry = out.tokens.emplace_back();
-        entry.length = static_cast<std::uint32_t>(t.size());
-        // A view into the line lies within the text; any other into the tokenizer's buffer.
-        if (std::less_equal<>()(begin, t.data()) && std::less_equal<>()(t.data(), end)) {
-          entry.start = static_cast<std::uint32_t>(t.data() - begin);
-        } else {
-          entry.start = static_cast<std::uint32_t>(out.scratch.size());
-          entry.inScratch = 1;
-          out.scratch.append(t);
-        }
-        if (k < kNumbersAhead) out.numbers.push_back(MyFunc::TextToFloat(t));
-      }
-    });
+      start = next;
+    }
+    out.last = pending < n && !DecodeAndPrepare(pieces, piece.substr(pending), out);
     return true;
   } catch (const std::exception&) {
     out = PreparedPiece();

@@ -4,6 +4,7 @@
 // The short way for the most common line of a large selection, a line entity written as four
 // plain numbers. Internal to the library (the reader, its loading threads and the tests).
 
+#include <cstddef>
 #include <string_view>
 
 namespace JwwGaibu::detail {
@@ -14,6 +15,16 @@ namespace JwwGaibu::detail {
 // these four tokens, and a first token without a letter fits no keyed form. False for any other
 // line, with v unspecified. Reads nothing but line, so any thread may call it.
 bool ReadPlainFourNumbers(std::u16string_view line, double (&v)[4]);
+
+// The same for a line given as bytes, each byte one character (an ASCII line, read straight
+// from the file): true and the same four numbers exactly where the line widened to code units
+// gives them.
+bool ReadPlainFourNumbers(std::string_view line, double (&v)[4]);
+
+// The same for the line at the start of bytes, which ends at the first CR or LF or with bytes:
+// the line's length when it is such a line, with v set; std::string_view::npos otherwise. The
+// numbers are read in the pass that finds the line's end.
+std::size_t ReadPlainFourNumbersLine(std::string_view bytes, double (&v)[4]);
 
 }  // namespace JwwGaibu::detail
 

@@ -50,6 +50,13 @@ struct TJGdataTestAccess {
     g.MojiCode = pieces.encoding() == platform::TextEncoding::Utf8;
     g.LoadPieces(pieces, workers);
   }
+  // Loads a file's bytes the plainest way, as the reference for the others: the whole text
+  // decoded at once, then each line read in turn.
+  static void LoadLineByLine(TJGdata& g, std::string_view bytes) {
+    const platform::LoadedText loaded = platform::DecodeText(bytes);
+    g.MojiCode = loaded.encoding == platform::TextEncoding::Utf8;
+    platform::ForEachLine(loaded.text, [&](std::u16string_view line) { g.ParseLine(line); });
+  }
   static int ColCode(TJGdata& g, int n) { return g.ColCode(n); }
   static int LtpCode(TJGdata& g, int n) { return g.LtpCode(n); }
   static int ColToRGB(TJGdata& g, int code) { return g.ColToRGB(code); }

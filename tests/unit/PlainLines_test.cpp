@@ -1,0 +1,160 @@
+// The plain four-number lines read straight from the file's bytes: the reading of a byte line
+// against the same line in code units, the places where a piece may be cut for it, and whole
+// files whose every tricky byte next to a line end must read exactly as decoding the whole text
+// and reading it line by line does.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/FuzzSupport.h"
+#include "platform/TextFile.h"
+#include "tempfile/JwwGaibu.h"
+#include "tempfile/PlainNumbers.h"
+#include "tests/unit/JwwTestAccess.h"
+
+namespace {
+
+using JwwGaibu::TJGdata;
+using JwwGaibu::TJGdataTestAccess;
+using JwwGaibu::detail::ReadPlainFourNumbers;
+
+TEST(PlainLines, BytesReadAsTheSameLineInCodeUnits) {
+  const std::string lines[] = {
+      "1 2 3 4",
+      "-1.5 2.25 -3 4.0001",
+      "0.000000000000001 123456789012345 1. .5",
+      "1234567890123456 1 2 3",  // 16 digits: read by TextToFloat
+      "+1 1e5 2 3",              // a sign and a letter: not plain
+      "1 2 3",                   // three numbers
+      "1 2 3 4 5",               // five
+      "1  2 3 4",                // two blanks
+      " 1 2 3 4",                // a leading blank
+      "1 2 3 4 ",                // a trailing blank
+      "1-2 3 4 5",               // a sign inside: TextToFloat reads it as 0
+      "- . + 4",                 // signs and points alone
+      "",                        // empty
+      "1\t2 3 4",                // a tab
+      "99999999999999999999999 0 0 0",
+  };
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    double fromBytes[4] = {};
+    double fromUnits[4] = {};
+    const std::u16string units(line.begin(), line.end());
+    const bool a = ReadPlainFourNumbers(std::string_view(line), fromBytes);
+    const bool b = ReadPlainFourNumbers(std::u16string_view(units), fromUnits);
+    ASSERT_EQ(a, b);
+    if (a) {
+      for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(fromBytes[k]),
+                  std::bit_cast<std::uint64_t>(fromUnits[k]));
+      }
+    }
+    // At the start of the bytes of a file, the line reaching to its line end or to the end.
+    for (const char* const rest : {"", "\r\n5 6 7 8", "\n", "\r", "\rx"}) {
+      SCOPED_TRACE(rest);
+      double fromFile[4] = {};
+      const std::size_t length = JwwGaibu::detail::ReadPlainFourNumbersLine(line + rest, fromFile);
+      EXPECT_EQ(length, a ? line.size() : std::string_view::npos);
+      for (int k = 0; a && k < 4; ++k) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(fromFile[k]),
+                  std::bit_cast<std::uint64_t>(fromUnits[k]));
+      }
+    }
+  }
+  // A byte outside ASCII is no number character.
+  double v[4];
+  EXPECT_FALSE(ReadPlainFourNumbers(std::string_view("1 2 3 4\x82"), v));
+  EXPECT_FALSE(ReadPlainFourNumbers(std::string_view("\xB1 2 3 4"), v));
+}
+
+TEST(PlainLines, PlacesWhereAPieceMayBeCut) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::size_t at;
+    bool cuts;
+  };
+  const std::string mark = "\xEF\xBB\xBF";
+  const Case cases[] = {
+      {"legacy, the start", "1 2 3 4\n", 0, true},
+      {"legacy, after LF after ASCII", "ab\n1 2 3 4", 3, true},
+      {"legacy, after CR LF", "ab\r\n1 2 3 4", 4, true},
+      {"legacy, after a lone CR", "ab\r1 2 3 4", 3, true},
+      {"legacy, after LF after a lead byte", "a\x82\n1 2 3 4", 3, false},
+      {"legacy, after CR LF after a lead byte", "a\x82\r\n1 2 3 4", 4, true},
+      {"legacy, after a double-byte character", "\x82\xA0\n1 2 3 4", 3, false},
+      {"legacy, after one line end at the start", "\n1 2 3 4", 1, true},
+      {"UTF-8, after LF after a lead byte", mark + "a\xE3\n1 2 3 4", 3, true},
+      {"UTF-8, the start", mark + "1 2 3 4", 0, true},
+      {"UTF-16 LE, the start", "\xFF\xFE" + std::string("1\0 \0", 4), 0, false},
+      {"UTF-16 BE, after LF",
+       "\xFE\xFF" + std::string("\0\n\0"
+                                "1",
+                                4),
+       2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const platform::TextPieces pieces(c.bytes, 1 << 20);
+    ASSERT_EQ(pieces.pieces().size(), 1u);
+    EXPECT_EQ(pieces.CutsAfresh(pieces.pieces()[0], c.at), c.cuts);
+  }
+}
+
+// Files whose plain lines stand next to every byte that could make a byte-level reading go
+// wrong: lead bytes before line ends, a NUL, lone CRs, broken UTF-8, UTF-16. Cut into pieces of
+// every small size and read on 0 to 3 workers, each reads as its whole text line by line.
+TEST(PlainLines, FilesReadAsTheirWholeTextLineByLine) {
+  const std::string plain = "1 2 3 4\r\n-5.5 6 7 8\r\n";
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string header = "lg1\r\nly2\r\nlc3\r\nlt4\r\nlw5\r\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"legacy, plain lines only", plain + plain},
+      {"legacy, attributes between", header + plain + "pl\r\n" + plain + "#\r\n" + plain},
+      {"legacy, a lead byte before LF", plain + "ch 0 0 1 1 \"a\x82\n1 2 3 4\n" + plain},
+      {"legacy, a lead byte before CR LF", plain + "\x82\r\n9 9 9 9\r\n" + plain},
+      {"legacy, a lead byte before CR", plain + "\x82\r9 9 9 9\r" + plain},
+      {"legacy, a lead byte at the start", "\x82\n1 2 3 4\n" + plain},
+      {"legacy, Japanese text between", plain + "ch 0 0 1 0 \"\x93\xFA\x96\x7B\r\n" + plain},
+      {"legacy, a NUL before plain lines",
+       plain + "lc2\r\n" + std::string("ab\0cd\r\n", 7) + plain + plain},
+      {"legacy, a NUL at a line start", plain + std::string(1, '\0') + plain},
+      {"legacy, lone CRs and LFs", "1 2 3 4\r5 6 7 8\n\n\r\r9 9 9 9\r\n\r\n1 1 1 1"},
+      {"legacy, dimensions and polylines", header + "pl\r\n" + plain + "#\r\ncv 1\r\n" + plain +
+                                               "hd\r\n" + plain + "ch 0 0 1 0 \"100\r\n" + plain},
+      {"UTF-8, plain lines and text", mark + plain + "ch 0 0 1 0 \"\xE6\x97\xA5\r\n" + plain},
+      {"UTF-8, a broken sequence before LF", mark + plain + "\xE6\x97\n1 2 3 4\n" + plain},
+      {"UTF-8, a NUL", mark + plain + std::string(1, '\0') + plain},
+      {"UTF-16 LE", std::string("\xFF\xFE") + std::string("1\0 \0"
+                                                          "2\0 \0"
+                                                          "3\0 \0"
+                                                          "4\0\n\0",
+                                                          16)},
+  };
+  for (const Case& c : cases) {
+    TJGdata reference;
+    TJGdataTestAccess::LoadLineByLine(reference, c.bytes);
+    for (const std::size_t pieceBytes : {1, 2, 3, 5, 8, 13, 64, 4096}) {
+      for (const unsigned workers : {0u, 1u, 3u}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.name << ", pieces of " << pieceBytes << ", " << workers << " workers");
+        TJGdata g;
+        TJGdataTestAccess::LoadBytes(g, c.bytes, pieceBytes, workers);
+        EXPECT_TRUE(fuzz_support::SameModel(reference, g));
+      }
+    }
+  }
+}
+
+}  // namespace
