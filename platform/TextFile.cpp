@@ -23,6 +23,7 @@ bool StartsWith(std::string_view bytes, std::string_view mark) {
 // The bytes before the first NUL: a NUL ends the text. In UTF-8 and in the legacy code pages
 // (whose trail bytes are never 0) a zero byte is always the character NUL.
 std::string_view BeforeNul(std::string_view bytes) {
+  if (bytes.empty()) return bytes;  // its data may be null, which memchr must not be given
   const void* nul = std::memchr(bytes.data(), 0, bytes.size());
   if (nul == nullptr) return bytes;
   return bytes.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - bytes.data()));

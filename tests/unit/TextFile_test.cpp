@@ -160,6 +160,8 @@ TEST(DecodeText, MarksAndMalformedInput) {
     EXPECT_EQ(loaded.encoding, c.encoding);
     EXPECT_EQ(loaded.text, c.text);
   }
+  // No bytes at all, not even a buffer.
+  EXPECT_EQ(DecodeText(std::string_view()).text, u"");
 }
 
 // The ASCII fast path checks eight bytes at a time: a character outside ASCII at every position
