@@ -6,9 +6,11 @@
 // normalised value differs from the last one sent; sending stores the value and clears the flag.
 // Entity commands keep no state and drop degenerate geometry.
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <new>
 #include <string>
 #include <string_view>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "common/MyFunc.h"
+#include "platform/Memory.h"
 #include "platform/TextFile.h"
 #include "tempfile/CommandLine.h"
 #include "tempfile/EntityGeometry.h"
@@ -65,6 +68,22 @@ void TJGdata::S_Init() {
   w_SlCol = 0;
 }
 
+namespace {
+
+// Room for at least least lines, four times the room at each move rather than the vector's
+// twice: fresh memory is dear (its pages are faulted in and zeroed), and the moves then touch a
+// third of the final room in all instead of as much again. Only capacity changes; without the
+// room, growing goes on as the vector does it.
+void ReserveLines(std::vector<std::u16string>& lines, std::size_t least) {
+  try {
+    lines.reserve(std::max(least, lines.capacity() * 4));
+    platform::AdviseLargeBuffer(lines.data(), lines.capacity() * sizeof(lines[0]));
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
 void TJGdata::SendMem(std::u16string_view s) {
   // t_MemN and t_Mem are public; a count that does not fit the storage is repaired rather than
   // trusted, so appending never writes out of bounds.
@@ -76,6 +95,7 @@ void TJGdata::SendMem(std::u16string_view s) {
     if (count % 1000 == 1 || t_Mem.size() < need) {
       // s may point into the buffer itself, which the resize moves: keep a copy across it.
       std::u16string keep(s);
+      if (t_Mem.capacity() < need + 999) ReserveLines(t_Mem, need + 999);
       t_Mem.resize(need + 999);
       t_Mem[need - 1] = std::move(keep);
     } else {
