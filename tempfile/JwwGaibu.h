@@ -7,7 +7,10 @@
 // holds. Records are plain values; the entity arrays grow in blocks of 1000 (their size() is the
 // array length, the count fields say how many elements are valid).
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -415,6 +418,23 @@ class TJGdata {
   // ---- Shared by reading and adding (JwwModel.cpp) ----
   // Appends (yn, no) to the entity index, growing it in blocks of 1000.
   void AddEntNo(int yn, int no);
+  // Gives arr the length length (the block rule's). When that needs a move, the room is four
+  // times the old at least: fresh memory is dear (its pages are faulted in and zeroed), and the
+  // moves then touch a third of the final room in all instead of as much again. Only capacity
+  // differs from a plain resize; without the room, the array grows as the vector grows it.
+  template <class T>
+  static void GrowTo(std::vector<T>& arr, std::size_t length) {
+    if (arr.capacity() < length) {
+      try {
+        arr.reserve(std::max(length, arr.capacity() * 4));
+        AdviseLargeRoom(arr.data(), arr.capacity() * sizeof(T));
+      } catch (const std::exception&) {
+      }
+    }
+    arr.resize(length);
+  }
+  // platform::AdviseLargeBuffer, for the arrays' room.
+  static void AdviseLargeRoom(void* data, std::size_t bytes);
   // Fills att from the working attributes.
   void GetCurAttr(TJwwEntAttr& att);
   // The one add sequence of every entity: index entry, count and growth, attributes.
@@ -424,7 +444,7 @@ class TJGdata {
     AddEntNo(yn, count);
     ++count;
     const std::size_t n = static_cast<std::size_t>(count);
-    if (count % 1000 == 1 || arr.size() < n) arr.resize((n + 999) / 1000 * 1000);
+    if (count % 1000 == 1 || arr.size() < n) GrowTo(arr, (n + 999) / 1000 * 1000);
     T& rec = arr[n - 1];
     GetCurAttr(rec.att);
     return rec;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/MyFunc.h"
+#include "platform/Memory.h"
 #include "tempfile/EntityGeometry.h"
 #include "tempfile/EntityKinds.h"
 #include "tempfile/JwwGaibu.h"
@@ -102,8 +103,12 @@ void TJGdata::AddEntNo(int yn, int no) {
   const std::size_t n = static_cast<std::size_t>(EntN);
   // The block rule, and the same length whenever the index is shorter than its count (after
   // DataFree, which releases the arrays but keeps the counts).
-  if (EntN % 1000 == 1 || EntNo.size() < n) EntNo.resize((n + 999) / 1000 * 1000);
+  if (EntN % 1000 == 1 || EntNo.size() < n) GrowTo(EntNo, (n + 999) / 1000 * 1000);
   EntNo[n - 1] = TJwwEntNo{yn, no};
+}
+
+void TJGdata::AdviseLargeRoom(void* data, std::size_t bytes) {
+  platform::AdviseLargeBuffer(data, bytes);
 }
 
 void TJGdata::GetCurAttr(TJwwEntAttr& att) {
