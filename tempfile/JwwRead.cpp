@@ -55,7 +55,7 @@ detail::LineTokens FourNumbers(const double* v) {
 }  // namespace
 
 void TJGdata::ReserveAhead(std::size_t total, std::size_t left) {
-  // The part of the file read so far tells how many index entries and lines the whole will add;
+  // The part of the file read so far tells how many index entries and records the whole will add;
   // room for those (and half as many again) spares the arrays their repeated doubling on a large
   // file, while a file whose lines hold no entities takes no room for them. At least half as much
   // again as before, so that the arrays still grow geometrically. Only capacity changes: the
@@ -74,7 +74,11 @@ void TJGdata::ReserveAhead(std::size_t total, std::size_t left) {
   };
   try {
     ahead(EntNo, EntN);
-    ahead(EntLine, EntLineN);
+    // Every kind's array by its own count so far; a kind not met yet takes no room.
+    ForEachKind([&](auto kind) {
+      const int count = this->*kind.kCount;
+      if (kind.kNumber == kEntLine || count > 0) ahead(this->*kind.kArray, count);
+    });
   } catch (const std::exception&) {
   }
 }
