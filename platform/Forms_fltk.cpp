@@ -19,8 +19,10 @@
 #include <FL/Fl_Input_Choice.H>
 #include <FL/Fl_Menu_Button.H>
 #include <FL/Fl_Menu_Item.H>
+#include <FL/fl_draw.H>
 #include <FL/x.H>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -28,9 +30,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/DropDownList_fltk.h"
 #include "platform/Forms.h"
 #include "platform/FormsModule.h"
 #include "platform/Utf.h"
+#include "platform/X11Window_fltk.h"
 
 namespace platform {
 namespace {
@@ -116,18 +120,27 @@ class Peer : public ControlPeer {
 
 // ---- Widgets that report to their controls ----
 
+// A combo box's widgets: the drop-down list (a choice) or the edit field with its arrow (an
+// input choice, whose input has the focus).
+struct ComboWidgets {
+  ComboBox* box;
+  Fl_Widget* widget;
+};
+
 class FormWindow : public Fl_Double_Window {
  public:
   FormWindow(Form& form, int x, int y, int w, int h) : Fl_Double_Window(x, y, w, h), form_(form) {}
 
   void resize(int x, int y, int w, int h) override {
     Fl_Double_Window::resize(x, y, w, h);
-    // Left and Top are the restored position: a minimised window leaves them alone.
-    if (shown() && visible() && !form_.Closed()) form_.UserMoved(x, y);
+    ReportPlace();
   }
 
   int handle(int event) override {
-    if (event == FL_SHORTCUT && HandleDialogKey()) return 1;
+    // The frame's extents may be known only after the window was first placed.
+    if (event == FL_FOCUS || event == FL_PUSH || event == FL_KEYBOARD || event == FL_SHORTCUT) {
+      ReportPlace();
+    }
     const int handled = Fl_Double_Window::handle(event);
     // Unmapped while still shown: minimised; mapped again: restored. Reported once FLTK has
     // settled the window's visibility, so that the peer finds nothing left to do.
@@ -139,11 +152,38 @@ class FormWindow : public Fl_Double_Window {
     return handled;
   }
 
+  // The dialog keys, seen before any widget: Enter, Esc and the keys of a focused combo box.
+  bool HandleDialogKey();
+  // Opens the list of a combo box under its widget and selects the entry picked there.
+  void OpenList(const ComboWidgets& combo);
+  // The combo box whose widget is w or holds it.
+  const ComboWidgets* ComboAt(Fl_Widget* w) const;
+  // Whether button shows that Enter clicks it: the focused button, else the default button.
+  bool ShowsAsDefault(const Button& button) const;
+  // Redraws the buttons when the focus has moved, so that the default frame follows it.
+  void FocusMaybeMoved();
+
+  // Moves the window so that its frame's outer corner is at left, top.
+  void PlaceFrame(int left, int top, int w, int h);
+  // The outer corner of the window manager's frame (the client area's without a frame).
+  int FrameLeft() const;
+  int FrameTop() const;
+  // Shows the title in the legacy properties too.
+  void ShowTitle();
+
   std::vector<Button*> buttons;  // every button of the form, for Enter, Esc and access keys
+  std::vector<Fl_Widget*> buttonWidgets;
+  std::vector<ComboWidgets> combos;
 
  private:
-  bool HandleDialogKey();
+  Button* FocusedButton() const;
+  bool HandleComboKey(const ComboWidgets& combo, int key, int mods);
+  // Tells the form where the frame's corner is now, unless the back end is moving the window.
+  void ReportPlace();
+
   Form& form_;
+  bool placing_ = false;
+  Fl_Widget* lastFocus_ = nullptr;
 };
 
 // A button knows its control through its user data.
@@ -151,18 +191,50 @@ Button& ButtonOf(Fl_Widget* w) {
   return *static_cast<Button*>(w->user_data());
 }
 
+Button* FormWindow::FocusedButton() const {
+  Fl_Widget* focus = Fl::focus();
+  if (focus == nullptr || focus->window() != this) return nullptr;
+  for (Button* b : buttons) {
+    if (focus->user_data() == b) return b;
+  }
+  return nullptr;
+}
+
+bool FormWindow::ShowsAsDefault(const Button& button) const {
+  const Button* focused = FocusedButton();
+  return focused != nullptr ? focused == &button : button.Default();
+}
+
+void FormWindow::FocusMaybeMoved() {
+  Fl_Widget* focus = Fl::focus();
+  if (focus == lastFocus_) return;
+  lastFocus_ = focus;
+  for (Fl_Widget* w : buttonWidgets) w->redraw();
+}
+
+const ComboWidgets* FormWindow::ComboAt(Fl_Widget* w) const {
+  for (; w != nullptr && w != this; w = w->parent()) {
+    for (const ComboWidgets& combo : combos) {
+      if (combo.widget == w) return &combo;
+    }
+  }
+  return nullptr;
+}
+
+// The user picked entry i of box: selected, and shown in the edit field also where that field
+// had been typed over since the entry was selected.
+void PickEntry(ComboBox& box, int i) {
+  box.UserSelect(i);
+  if (box.ItemIndex() == i && box.Text() != box.Items[i]) box.UserEditText(box.Items[i]);
+}
+
 bool FormWindow::HandleDialogKey() {
   const int key = Fl::event_key();
   const int mods = Fl::event_state() & (FL_SHIFT | FL_CTRL | FL_ALT | FL_META);
   if ((key == FL_Enter || key == FL_KP_Enter) && mods == 0) {
-    Fl_Widget* focus = Fl::focus();
-    if (focus != nullptr && focus->window() == this) {
-      for (Button* b : buttons) {
-        if (focus->user_data() == b) {
-          b->Click();
-          return true;
-        }
-      }
+    if (Button* focused = FocusedButton(); focused != nullptr) {
+      focused->Click();
+      return true;
     }
     for (Button* b : buttons) {
       if (b->Default()) {
@@ -182,20 +254,248 @@ bool FormWindow::HandleDialogKey() {
     form_.Close();
     return true;
   }
+  Fl_Widget* focus = Fl::focus();
+  if (focus == nullptr || focus->window() != this) return false;
+  if (const ComboWidgets* combo = ComboAt(focus); combo != nullptr) {
+    return HandleComboKey(*combo, key, mods);
+  }
   return false;
 }
 
-// The list box: Enter and Esc belong to the dialog, not to the list.
+// A closed drop-down: Alt+Down, Alt+Up and F4 open the list (Space too where there is no edit
+// field); Up and Down step to the neighbouring entry, Home and End (where there is no edit
+// field, whose caret they move) to the first and last one.
+bool FormWindow::HandleComboKey(const ComboWidgets& combo, int key, int mods) {
+  ComboBox& box = *combo.box;
+  const bool listOnly = box.Style() == ComboStyle::DropDownList;
+  if (((key == FL_Down || key == FL_Up) && mods == FL_ALT) || (key == FL_F + 4 && mods == 0) ||
+      (key == ' ' && mods == 0 && listOnly)) {
+    OpenList(combo);
+    return true;
+  }
+  if (mods != 0) return false;
+  const int count = box.Items.Count();
+  int current = box.ItemIndex();
+  if (current < 0 && !listOnly) {  // a typed text that equals an entry stands on it
+    const auto& all = box.Items.All();
+    const auto it = std::find(all.begin(), all.end(), box.Text());
+    if (it != all.end()) current = static_cast<int>(it - all.begin());
+  }
+  int next = 0;
+  switch (key) {
+    case FL_Down:
+      next = current < 0 ? 0 : std::min(current + 1, count - 1);
+      break;
+    case FL_Up:
+      next = current < 0 ? 0 : std::max(current - 1, 0);
+      break;
+    case FL_Home:
+      if (!listOnly) return false;
+      next = 0;
+      break;
+    case FL_End:
+      if (!listOnly) return false;
+      next = count - 1;
+      break;
+    default:
+      return false;
+  }
+  if (count > 0 && (next != box.ItemIndex() || box.Text() != box.Items[next])) {
+    PickEntry(box, next);
+    if (!listOnly) {
+      Fl_Input* input = static_cast<Fl_Input_Choice*>(combo.widget)->input();
+      input->position(input->size(), 0);  // the whole entry selected, as after a pick
+    }
+  }
+  return true;
+}
+
+void FormWindow::OpenList(const ComboWidgets& combo) {
+  ComboBox& box = *combo.box;
+  std::vector<std::string> items;
+  items.reserve(box.Items.All().size());
+  for (const std::u16string& item : box.Items.All()) items.push_back(Utf8(item));
+  int selected = box.ItemIndex();
+  if (selected < 0 && box.Style() == ComboStyle::DropDown) {
+    const auto& all = box.Items.All();
+    const auto it = std::find(all.begin(), all.end(), box.Text());
+    if (it != all.end()) selected = static_cast<int>(it - all.begin());
+  }
+  Fl_Widget* focusTarget = combo.widget;
+  if (box.Style() == ComboStyle::DropDown) {
+    focusTarget = static_cast<Fl_Input_Choice*>(combo.widget)->input();
+  }
+  Fl::focus(focusTarget);
+  const int picked =
+      fltk::RunDropDownList(*combo.widget, items, selected, FL_HELVETICA, FormOf(box).Font().height,
+                            [this] { return !form_.Closed(); });
+  if (picked >= 0 && !form_.Closed()) PickEntry(box, picked);
+}
+
+// Left and Top are the restored position of the frame's outer corner, where a window is placed
+// on Windows too: a minimised window leaves them alone, and without a window manager the corner
+// is the client area's.
+int FormWindow::FrameLeft() const {
+  return x() - fltk::FrameExtentsOf(fl_display, fl_xid(this)).left;
+}
+
+int FormWindow::FrameTop() const {
+  return y() - fltk::FrameExtentsOf(fl_display, fl_xid(this)).top;
+}
+
+void FormWindow::ReportPlace() {
+  if (placing_ || !shown() || !visible() || form_.Closed()) return;
+  const fltk::FrameExtents frame = fltk::FrameExtentsOf(fl_display, fl_xid(this));
+  form_.UserMoved(x() - frame.left, y() - frame.top);
+}
+
+// A window manager places a window's frame where the window asks to be (the north-west gravity
+// of the X conventions): the request is the frame's corner, and the client area follows inside.
+void FormWindow::PlaceFrame(int left, int top, int w, int h) {
+  placing_ = true;
+  resize(left, top, w, h);
+  placing_ = false;
+}
+
+void FormWindow::ShowTitle() {
+  if (!shown()) return;
+  fltk::SetLegacyTitle(fl_display, fl_xid(this), label() != nullptr ? label() : "",
+                       iconlabel() != nullptr ? iconlabel() : "");
+}
+
+// The window of a widget, as the form's.
+FormWindow& FormWindowOf(Fl_Widget& w) {
+  return *static_cast<FormWindow*>(w.window());
+}
+
+// A button that shows whether Enter clicks it by a dark frame, as a dialog's default button.
+class ButtonWidget : public Fl_Button {
+ public:
+  ButtonWidget(Button& button, int x, int y, int w, int h)
+      : Fl_Button(x, y, w, h), button_(button) {}
+  void draw() override {
+    Fl_Button::draw();
+    if (window() != nullptr && FormWindowOf(*this).ShowsAsDefault(button_)) {
+      fl_rect(x(), y(), w(), h(), FL_FOREGROUND_COLOR);
+    }
+  }
+
+ private:
+  Button& button_;
+};
+
+// A drop-down list: a press opens its list.
+class ChoiceWidget : public Fl_Choice {
+ public:
+  ChoiceWidget(ComboBox& box, int x, int y, int w, int h) : Fl_Choice(x, y, w, h), box_(box) {}
+  int handle(int event) override {
+    if (event == FL_PUSH) {
+      FormWindowOf(*this).OpenList(ComboWidgets{&box_, this});
+      return 1;
+    }
+    return Fl_Choice::handle(event);
+  }
+
+ private:
+  ComboBox& box_;
+};
+
+// A drop-down with an edit field: a press on its arrow opens its list.
+class EditComboWidget : public Fl_Input_Choice {
+ public:
+  EditComboWidget(ComboBox& box, int x, int y, int w, int h)
+      : Fl_Input_Choice(x, y, w, h), box_(box) {}
+  int handle(int event) override {
+    if (event == FL_PUSH && Fl::event_inside(menubutton())) {
+      FormWindowOf(*this).OpenList(ComboWidgets{&box_, this});
+      return 1;
+    }
+    return Fl_Input_Choice::handle(event);
+  }
+
+ private:
+  ComboBox& box_;
+};
+
+// The list box, as a native one: Enter and Esc belong to the dialog; with no entry selected the
+// focus mark stands on the first row and Down or Up selects the first entry; the keys select and
+// report only a change; long entries are clipped, with no horizontal scroll bar.
 class ListWidget : public Fl_Hold_Browser {
  public:
-  using Fl_Hold_Browser::Fl_Hold_Browser;
+  ListWidget(ListBox& list, int x, int y, int w, int h) : Fl_Hold_Browser(x, y, w, h), list_(list) {
+    has_scrollbar(VERTICAL);
+  }
+
   int handle(int event) override {
     if (event == FL_KEYBOARD) {
       const int key = Fl::event_key();
       if (key == FL_Enter || key == FL_KP_Enter || key == FL_Escape) return 0;
+      if ((Fl::event_state() & (FL_SHIFT | FL_CTRL | FL_ALT | FL_META)) == 0) {
+        if (const int line = LineForKey(key); line != -1) {
+          if (line > 0 && line != value()) {
+            value(line);
+            if (!displayed(line)) lineposition(line, line < topline() ? TOP : BOTTOM);
+            list_.UserSelect(line - 1);
+          }
+          return 1;
+        }
+      }
     }
     return Fl_Hold_Browser::handle(event);
   }
+
+  void draw() override {
+    Fl_Hold_Browser::draw();
+    if (Fl::focus() == this && Fl::visible_focus() && value() == 0) {
+      int bx = 0, by = 0, bw = 0, bh = 0;
+      bbox(bx, by, bw, bh);
+      void* first = item_first();
+      fl_font(textfont(), textsize());
+      const int row = first != nullptr ? item_height(first) : fl_height() + 2;
+      fl_push_clip(bx, by, bw, bh);
+      fl_color(fl_contrast(FL_FOREGROUND_COLOR, color()));
+      fl_line_style(FL_DOT);
+      fl_rect(bx, by, bw, std::min(row, bh));
+      fl_line_style(FL_SOLID);
+      fl_pop_clip();
+    }
+  }
+
+ private:
+  // The line (from 1) that key moves the selection to, 0 for none (an empty list), -1 when key
+  // does not move it.
+  int LineForKey(int key) const {
+    const int count = size();
+    const int line = value();
+    const int page = std::max(1, h() / std::max(1, textsize() + 2) - 1);
+    int next = -1;
+    switch (key) {
+      case FL_Down:
+        next = line == 0 ? 1 : line + 1;
+        break;
+      case FL_Up:
+        next = line == 0 ? 1 : line - 1;
+        break;
+      case FL_Home:
+        next = 1;
+        break;
+      case FL_End:
+        next = count;
+        break;
+      case FL_Page_Down:
+        next = line == 0 ? 1 : line + page;
+        break;
+      case FL_Page_Up:
+        next = line == 0 ? 1 : line - page;
+        break;
+      default:
+        return -1;
+    }
+    if (count == 0) return 0;
+    return std::clamp(next, 1, count);
+  }
+
+  ListBox& list_;
 };
 
 // ---- Creating the widgets ----
@@ -238,8 +538,24 @@ class FltkBackEnd : public FormsBackEnd {
   std::string title_;
 };
 
-// The form being run, for the last-resort error handler.
+// The form being run, for the last-resort error handler, and its window.
 Form* g_running = nullptr;
+FormWindow* g_window = nullptr;
+
+// Every event passes here first: the dialog keys go to the form's window before any widget, so
+// that neither the focused widget nor the group under the pointer turns them into something
+// else (FLTK offers Enter to the widget under the pointer, whose group makes it "next field").
+// An open drop-down list holds the keyboard and keeps its keys.
+int DispatchEvent(int event, Fl_Window* window) {
+  if (event == FL_KEYBOARD && g_window != nullptr && window == g_window && Fl::grab() == nullptr &&
+      g_window->HandleDialogKey()) {
+    if (g_window != nullptr) g_window->FocusMaybeMoved();
+    return 1;
+  }
+  const int handled = Fl::handle_(event, window);
+  if (g_window != nullptr) g_window->FocusMaybeMoved();
+  return handled;
+}
 
 void StyleText(Fl_Widget* w, const Form& form) {
   w->labelfont(FL_HELVETICA);
@@ -272,26 +588,28 @@ Fl_Widget* FltkBackEnd::Create(Control& c, FormWindow& window) {
     }
     case ControlKind::Button: {
       auto& button = static_cast<Button&>(c);
-      auto* b = new Fl_Button(x, y, w, h);
+      auto* b = new ButtonWidget(button, x, y, w, h);
       b->callback(OnButton, &button);
       if (const char16_t key = button.AccessKey(); key != 0 && key < 0x80) {
         b->shortcut(FL_ALT | std::tolower(static_cast<unsigned char>(key)));
       }
       window.buttons.push_back(&button);
+      window.buttonWidgets.push_back(b);
       widget = b;
       break;
     }
     case ControlKind::ComboBox: {
       auto& box = static_cast<ComboBox&>(c);
       if (box.Style() == ComboStyle::DropDownList) {
-        auto* choice = new Fl_Choice(x, y, w, h);
+        auto* choice = new ChoiceWidget(box, x, y, w, h);
         choice->textfont(FL_HELVETICA);
         choice->textsize(size);
         choice->callback(OnChoice, &box);
         choice->when(FL_WHEN_CHANGED);
+        window.combos.push_back(ComboWidgets{&box, choice});
         widget = choice;
       } else {
-        auto* edit = new Fl_Input_Choice(x, y, w, h);
+        auto* edit = new EditComboWidget(box, x, y, w, h);
         edit->textfont(FL_HELVETICA);
         edit->textsize(size);
         edit->input()->when(FL_WHEN_CHANGED);
@@ -300,13 +618,14 @@ Fl_Widget* FltkBackEnd::Create(Control& c, FormWindow& window) {
         edit->menubutton()->textfont(FL_HELVETICA);
         edit->menubutton()->textsize(size);
         edit->menubutton()->clear_visible_focus();  // one Tab stop, as the control is one
+        window.combos.push_back(ComboWidgets{&box, edit});
         widget = edit;
       }
       break;
     }
     case ControlKind::ListBox: {
       auto& list = static_cast<ListBox&>(c);
-      auto* browser = new ListWidget(x, y, w, h);
+      auto* browser = new ListWidget(list, x, y, w, h);
       browser->format_char(0);  // items are shown as they are, never as "@" formats
       browser->textfont(FL_HELVETICA);
       browser->textsize(size);
@@ -396,9 +715,14 @@ bool FltkBackEnd::Run(const Application& app, Form& form) {
   Attach(form, window.get());
 
   g_running = &form;
+  g_window = window.get();
+  Fl::event_dispatch(DispatchEvent);
   window->show();
+  window->ShowTitle();
   if (form.State() == WindowState::Minimized) window->iconize();
   while (!form.Closed() && Fl::first_window() != nullptr) Fl::wait();
+  Fl::event_dispatch(nullptr);
+  g_window = nullptr;
   g_running = nullptr;
 
   DetachAll();
@@ -457,10 +781,12 @@ void Peer::Changed(Control&, ControlAspect aspect) {
 
 void Peer::ShowBounds() {
   if (control_.Kind() == ControlKind::Form) {
-    auto* window = widget_->as_window();
-    if (window->x() != control_.Left() || window->y() != control_.Top() ||
-        window->w() != control_.Width() || window->h() != control_.Height()) {
+    auto* window = static_cast<FormWindow*>(widget_);
+    if (!window->shown()) {  // not yet mapped: the place is asked for when it is
       window->resize(control_.Left(), control_.Top(), control_.Width(), control_.Height());
+    } else if (window->FrameLeft() != control_.Left() || window->FrameTop() != control_.Top() ||
+               window->w() != control_.Width() || window->h() != control_.Height()) {
+      window->PlaceFrame(control_.Left(), control_.Top(), control_.Width(), control_.Height());
     }
     return;
   }
@@ -485,6 +811,7 @@ void Peer::ShowCaption() {
   caption_ = caption;
   if (control_.Kind() == ControlKind::Form) {
     widget_->as_window()->label(caption_.c_str());
+    static_cast<FormWindow*>(widget_)->ShowTitle();
   } else if (control_.Kind() == ControlKind::Label || control_.Kind() == ControlKind::Button) {
     widget_->label(caption_.c_str());
   }
