@@ -158,7 +158,8 @@ int RunDropDownList(Fl_Widget& box, const std::vector<std::string>& items, int s
   list.rows->resize(0, 0, box.w(), height);
   if (selected >= 0 && selected < static_cast<int>(items.size())) {
     list.rows->value(selected + 1);
-    list.rows->topline(selected + 1);
+    // The selected entry at the top, unless that would leave rows empty at the bottom.
+    list.rows->topline(std::min(selected + 1, static_cast<int>(items.size()) - rows + 1));
   }
 
   list.show();

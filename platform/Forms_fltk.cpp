@@ -138,7 +138,9 @@ class FormWindow : public Fl_Double_Window {
 
   int handle(int event) override {
     // The frame's extents may be known only after the window was first placed.
-    if (event == FL_FOCUS || event == FL_PUSH || event == FL_KEYBOARD || event == FL_SHORTCUT) {
+    if (event == FL_PUSH || event == FL_SHORTCUT) {
+      UserInput();
+    } else if (event == FL_FOCUS) {
       ReportPlace();
     }
     const int handled = Fl_Double_Window::handle(event);
@@ -152,6 +154,11 @@ class FormWindow : public Fl_Double_Window {
     return handled;
   }
 
+  // A click or key has come: the place is settled by now, as far as it can be.
+  void UserInput() {
+    userActed_ = true;
+    ReportPlace();
+  }
   // The dialog keys, seen before any widget: Enter, Esc and the keys of a focused combo box.
   bool HandleDialogKey();
   // Opens the list of a combo box under its widget and selects the entry picked there.
@@ -182,7 +189,9 @@ class FormWindow : public Fl_Double_Window {
   void ReportPlace();
 
   Form& form_;
-  bool placing_ = false;
+  bool placing_ = false;    // the back end is moving the window
+  bool placed_ = false;     // the first place has been settled
+  bool userActed_ = false;  // a click or key has come
   Fl_Widget* lastFocus_ = nullptr;
 };
 
@@ -334,7 +343,9 @@ void FormWindow::OpenList(const ComboWidgets& combo) {
 
 // Left and Top are the restored position of the frame's outer corner, where a window is placed
 // on Windows too: a minimised window leaves them alone, and without a window manager the corner
-// is the client area's.
+// is the client area's. FLTK asks for the static gravity of the X conventions, so that a window
+// manager puts the client area, not the frame, where the window asks to be: the request is the
+// corner moved in by the frame's extents.
 int FormWindow::FrameLeft() const {
   return x() - fltk::FrameExtentsOf(fl_display, fl_xid(this)).left;
 }
@@ -343,17 +354,28 @@ int FormWindow::FrameTop() const {
   return y() - fltk::FrameExtentsOf(fl_display, fl_xid(this)).top;
 }
 
+// The first report waits until a window manager has framed the window (its extents are known),
+// then moves the window once so that the frame, not the client area, stands at Left, Top: FLTK
+// could only ask for the client area's place before the frame was there. Any input from the user
+// ends the wait (a window manager that does not tell its frame's extents).
 void FormWindow::ReportPlace() {
   if (placing_ || !shown() || !visible() || form_.Closed()) return;
   const fltk::FrameExtents frame = fltk::FrameExtentsOf(fl_display, fl_xid(this));
+  if (!placed_) {
+    if (!frame.known && !userActed_ && fltk::WindowManagerRunning(fl_display)) return;
+    placed_ = true;
+    if (x() - frame.left != form_.Left() || y() - frame.top != form_.Top()) {
+      PlaceFrame(form_.Left(), form_.Top(), w(), h());
+      return;
+    }
+  }
   form_.UserMoved(x() - frame.left, y() - frame.top);
 }
 
-// A window manager places a window's frame where the window asks to be (the north-west gravity
-// of the X conventions): the request is the frame's corner, and the client area follows inside.
 void FormWindow::PlaceFrame(int left, int top, int w, int h) {
+  const fltk::FrameExtents frame = fltk::FrameExtentsOf(fl_display, fl_xid(this));
   placing_ = true;
-  resize(left, top, w, h);
+  resize(left + frame.left, top + frame.top, w, h);
   placing_ = false;
 }
 
@@ -829,10 +851,13 @@ void Peer::ShowItems() {
     widget_->redraw();
   } else if (control_.Kind() == ControlKind::ListBox) {
     auto* browser = static_cast<Fl_Hold_Browser*>(widget_);
+    // The list stays scrolled where it was, as far as its new length allows.
+    const int position = browser->position();
     browser->clear();
     for (const std::u16string& item : static_cast<ListBox&>(control_).Items.All()) {
       browser->add(Utf8(item).c_str());
     }
+    browser->position(position);
     browser->redraw();
   }
 }

@@ -20,6 +20,7 @@ FrameExtents FrameExtentsOf(Display* display, Window window) {
     if (type == XA_CARDINAL && format == 32 && count == 4) {
       // Format 32 comes as longs, whatever their width.
       const auto* values = reinterpret_cast<const long*>(data);
+      extents.known = true;
       extents.left = static_cast<int>(values[0]);
       extents.right = static_cast<int>(values[1]);
       extents.top = static_cast<int>(values[2]);
@@ -28,6 +29,22 @@ FrameExtents FrameExtentsOf(Display* display, Window window) {
     XFree(data);
   }
   return extents;
+}
+
+bool WindowManagerRunning(Display* display) {
+  if (display == nullptr) return false;
+  const Atom property = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  const bool found =
+      XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 1, False, XA_WINDOW,
+                         &type, &format, &count, &after, &data) == Success &&
+      type == XA_WINDOW && count == 1;
+  if (data != nullptr) XFree(data);
+  return found;
 }
 
 namespace {

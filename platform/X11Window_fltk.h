@@ -10,14 +10,19 @@
 namespace platform::fltk {
 
 // The widths of the window manager's frame around a window's client area, from
-// _NET_FRAME_EXTENTS; all 0 when the window has no frame (no window manager).
+// _NET_FRAME_EXTENTS; all 0 and not known while the window has no such property (no window
+// manager, or one that has not framed the window yet).
 struct FrameExtents {
+  bool known = false;
   int left = 0;
   int right = 0;
   int top = 0;
   int bottom = 0;
 };
 FrameExtents FrameExtentsOf(Display* display, Window window);
+
+// Whether a window manager of the desktop conventions runs on the display's default screen.
+bool WindowManagerRunning(Display* display);
 
 // Sets the legacy title properties WM_NAME and WM_ICON_NAME from UTF-8 texts, encoded as the
 // X conventions ask: STRING where Latin-1 holds the text, else COMPOUND_TEXT. _NET_WM_NAME and

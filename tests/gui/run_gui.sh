@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The line-attribute dialog in a real window: k715 run without parameters under Xvfb, driven
 # with xdotool by mouse and keyboard, its settings file checked after each close. Screenshots of
-# the dialog are kept in ARTIFACT_DIR.
+# the dialog are kept in ARTIFACT_DIR. The first cases run without a window manager, the later
+# ones under openbox (skipped when it is missing), as a user's desktop has one.
 #
 # Usage: run_gui.sh EXECUTABLE ARTIFACT_DIR
 # Exit status 77 (skipped) when Xvfb or xdotool is missing.
@@ -19,9 +20,11 @@ mkdir -p "$artifacts"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/k715_gui.XXXXXX")
 xvfb_pid=""
+wm_pid=""
 app_pid=""
 cleanup() {
   [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null
+  [[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null
   [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -184,6 +187,241 @@ xdotool type 0
 xdotool key alt+n
 wait_closed "Cancel by Alt+N"
 expect_dat "Cancel by Alt+N" 120 70 1.5 -2 3 0 15 1 "C=3 L=0 W=25"
+
+# ---- Under a window manager ----
+
+if ! command -v openbox >/dev/null || ! command -v xwininfo >/dev/null || ! command -v xprop >/dev/null
+then
+  echo "SKIP: the cases under a window manager (openbox, xwininfo or xprop is missing)"
+else
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  # openbox has taken over once it has set its check window on the root.
+  for _ in $(seq 200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.05
+  done
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" ||
+    fail "openbox did not start"
+fi
+
+# Writes k715.dat: left, top, colour, line type, width text, then the presets.
+write_dat() {
+  local left=$1 top=$2 col=$3 ltp=$4 wid=$5
+  shift 5
+  {
+    printf '\xEF\xBB\xBF'
+    printf '%s\r\n' "$left" "$top" 0 0 "$col" "$ltp" "$wid" $# "$@"
+  } >"$work/k715.dat"
+}
+
+# Sets client_x, client_y to the place of the client area on the screen (xdotool reports it
+# wrongly for a window in a manager's frame).
+read_client() {
+  local info
+  info=$(xwininfo -id "$win" 2>/dev/null)
+  client_x=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")
+  client_y=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")
+}
+
+# Starts the dialog under the window manager, waits until it has the keyboard focus, and leaves
+# the pointer over the upper panel (between the boxes and the buttons).
+start_managed() {
+  start_dialog
+  for _ in $(seq 100); do
+    [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$win" ]] && break
+    xdotool windowactivate "$win" 2>/dev/null
+    sleep 0.05
+  done
+  xdotool mousemove --window "$win" 188 55
+  sleep 0.2
+  read_client
+}
+
+# Sets list_x, list_y, list_w, list_h to the open drop-down list: the mapped top-level window
+# as wide as a combo box (129 pixels). Returns 1 when there is none.
+find_list() {
+  local id info
+  for id in $(xwininfo -root -children 2>/dev/null | awk '$0 ~ / 129x[0-9]+\+/ {print $1}'); do
+    info=$(xwininfo -id "$id" 2>/dev/null)
+    grep -q "IsViewable" <<<"$info" || continue
+    list_x=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")
+    list_y=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")
+    list_w=$(awk '/^  Width:/ {print $2}' <<<"$info")
+    list_h=$(awk '/^  Height:/ {print $2}' <<<"$info")
+    return 0
+  done
+  return 1
+}
+
+# Waits for the drop-down list of the box at top (inside the upper panel) to open, and checks
+# that it lies just under the box, as wide as it, with eight rows.
+expect_list() {
+  local what=$1 box_top=$2
+  for _ in $(seq 100); do
+    find_list && break
+    sleep 0.05
+  done
+  if ! find_list; then
+    fail "$what: no drop-down list opened"
+    return 1
+  fi
+  ((list_x == client_x + 56 && list_y == client_y + box_top + 24)) ||
+    fail "$what: list at $list_x,$list_y, not under the box at $((client_x + 56)),$((client_y + box_top))"
+  # Eight rows of a 13-pixel font, each at least 14 and at most 24 pixels high, and a border.
+  ((list_w == 129 && list_h >= 8 * 14 + 2 && list_h <= 8 * 24 + 2 && (list_h - 2) % 8 == 0)) ||
+    fail "$what: list is $list_w x $list_h, not 129 wide with eight rows"
+  return 0
+}
+
+expect_list_closed() {
+  local what=$1
+  for _ in $(seq 100); do
+    find_list || return 0
+    sleep 0.05
+  done
+  fail "$what: the drop-down list stayed open"
+}
+
+# The colour of a pixel of the client area in a screenshot, as hex.
+pixel() {
+  convert "$1" -format "%[hex:p{$((client_x + $2)),$((client_y + $3))}]" info: 2>/dev/null
+}
+
+if [[ -n "$wm_pid" ]]; then
+  # 6. Enter with the pointer over the upper panel, after a pick in the colour list: OK, whatever
+  # the pointer. The window's frame stands at 0, 0 and is saved there, although the client area
+  # lies inside the frame.
+  write_dat 0 0 3 0 25
+  start_managed
+  frame=$(xprop -id "$win" _NET_FRAME_EXTENTS | sed -n 's/.*= \([0-9]*\), [0-9]*, \([0-9]*\),.*/\1 \2/p')
+  read -r frame_left frame_top <<<"$frame"
+  [[ -n "$frame_top" ]] && ((frame_top > 0)) || fail "no frame from the window manager: '$frame'"
+  ((client_x == frame_left && client_y == frame_top)) ||
+    fail "frame not at 0,0: client area at $client_x,$client_y with frame $frame"
+  xdotool mousemove --window "$win" 120 21 click 1 # open the colour list
+  expect_list "colour list by a click" 9
+  shot k715_wm_colour_list
+  xdotool key Down Return # 線色4
+  expect_list_closed "colour list picked"
+  xdotool mousemove --window "$win" 120 21 # the pointer back over the box
+  sleep 0.1
+  xdotool key Return
+  wait_closed "Enter after a pick"
+  expect_dat "Enter after a pick" 0 0 0 0 4 0 25 0
+
+  # 7. Enter on a focused button clicks it (登録→ registers, 削除← with nothing selected does
+  # nothing) and leaves the dialog open; the focused button shows itself as the one Enter
+  # clicks, OK otherwise.
+  write_dat 120 70 4 0 25
+  start_managed
+  shot k715_wm_default_ok
+  ok_edge=$(pixel "$artifacts/k715_wm_default_ok.png" 4 120)
+  b3_edge=$(pixel "$artifacts/k715_wm_default_ok.png" 192 25)
+  xdotool key Tab Tab Tab # 登録→
+  sleep 0.2
+  shot k715_wm_default_register
+  [[ "$ok_edge" == 000000 && "$(pixel "$artifacts/k715_wm_default_register.png" 4 120)" != 000000 ]] ||
+    fail "default frame: OK's edge is $ok_edge, then $(pixel "$artifacts/k715_wm_default_register.png" 4 120)"
+  [[ "$b3_edge" != 000000 && "$(pixel "$artifacts/k715_wm_default_register.png" 192 25)" == 000000 ]] ||
+    fail "default frame: 登録→'s edge is $b3_edge, then focused $(pixel "$artifacts/k715_wm_default_register.png" 192 25)"
+  xdotool key Return Tab Return # register, then 削除← with no preset selected
+  sleep 0.2
+  kill -0 "$app_pid" 2>/dev/null || fail "Enter on a button closed the dialog"
+  xdotool key Escape
+  wait_closed "Enter on buttons"
+  expect_dat "Enter on buttons" 120 70 0 0 4 0 25 1 "C=4 L=0 W=25"
+
+  # 8. The drop-down lists at the keyboard: Up and Down step through a closed list, End and Home
+  # go to its ends; Alt+Down, F4 and Space open it, Esc closes it unchanged, Enter picks; Down in
+  # the width box steps from the entry its text stands on.
+  write_dat 0 0 3 0 25
+  start_managed
+  xdotool key Down Down Up # colour 4
+  xdotool key Tab End Up Home Down Down # line type 2
+  xdotool key Tab Down # width "30"
+  sleep 0.2
+  shot k715_wm_stepped
+  kill -0 "$app_pid" 2>/dev/null || fail "stepping closed the dialog"
+  xdotool key alt+Down # open the width list on "30"
+  expect_list "width list by Alt+Down" 69
+  shot k715_wm_width_list
+  xdotool key Down Return # "35"
+  expect_list_closed "width list picked"
+  xdotool key shift+Tab F4 # the line-type list
+  expect_list "line-type list by F4" 39
+  xdotool key Down Down Escape # no change
+  expect_list_closed "line-type list by Esc"
+  xdotool key shift+Tab space # the colour list
+  expect_list "colour list by Space" 9
+  xdotool key Down F4 # colour 5
+  expect_list_closed "colour list by F4"
+  xdotool key Return
+  wait_closed "drop-down keys"
+  expect_dat "drop-down keys" 0 0 0 0 5 2 35 0
+
+  # 9. The preset list: focused with nothing selected it marks its first row; Down selects and
+  # applies the first preset; a long preset is clipped (no horizontal scroll bar); deleting a
+  # preset keeps the list where it was scrolled to.
+  write_dat 0 0 0 0 -1 "C=1 L=1 W=10" "C=2 L=2 W=20" "C=3 L=3 W=30 and a long text past the edge" \
+    "C=4 L=4 W=40" "C=5 L=5 W=50" "C=6 L=6 W=80" "C=7 L=7 W=100" "C=8 L=8 W=15"
+  start_managed
+  shot k715_wm_presets
+  xdotool key Tab Tab Tab Tab Tab # the preset list
+  sleep 0.2
+  shot k715_wm_presets_focused
+  # The focus mark: a dotted line on the first row's top edge, over the white list.
+  mark=$(pixel "$artifacts/k715_wm_presets_focused.png" 280 11)$(pixel "$artifacts/k715_wm_presets_focused.png" 281 11)
+  before=$(pixel "$artifacts/k715_wm_presets.png" 280 11)$(pixel "$artifacts/k715_wm_presets.png" 281 11)
+  [[ "$mark" != "$before" ]] || fail "preset list: no focus mark on the first row ($mark)"
+  # No horizontal scroll bar: the bottom rows are the list's white.
+  [[ "$(pixel "$artifacts/k715_wm_presets.png" 340 89)" == FFFFFF ]] ||
+    fail "preset list: a horizontal scroll bar at the bottom ($(pixel "$artifacts/k715_wm_presets.png" 340 89))"
+  xdotool key Down # selects and applies the first preset
+  sleep 0.2
+  xdotool key End # the last preset, scrolled into view
+  sleep 0.2
+  xdotool mousemove --window "$win" 228 79 click 1 # 削除← deletes "C=8 L=8 W=15"
+  sleep 0.2
+  shot k715_wm_presets_deleted
+  # The list stays scrolled down: its first visible row is not the first preset.
+  xdotool mousemove --window "$win" 320 19 click 1
+  sleep 0.2
+  xdotool key alt+y
+  wait_closed "preset list"
+  {
+    printf '\xEF\xBB\xBF'
+    printf '%s\r\n' 0 0 0 0
+  } >"$work/expected_head"
+  head -c "$(stat -c %s "$work/expected_head")" "$work/k715.dat" | cmp -s - "$work/expected_head" ||
+    fail "preset list: the window's place or last point changed"
+  applied=$(sed -n '5,7p' "$work/k715.dat" | tr -d '\r' | tr '\n' ' ')
+  read -r applied_col applied_ltp _ <<<"$applied"
+  [[ "$applied_col" =~ ^[2-7]$ && "$applied_ltp" == "$applied_col" ]] ||
+    fail "preset list: the first visible row after deleting applied '$applied' (scrolled back to the top?)"
+  [[ "$(sed -n 8p "$work/k715.dat" | tr -d '\r')" == 7 ]] || fail "preset list: not seven presets left"
+
+  # 10. The place never drifts: saved at 120, 70 and opened there again.
+  write_dat 120 70 0 0 -1
+  for round in 1 2; do
+    start_managed
+    ((client_x == 120 + frame_left && client_y == 70 + frame_top)) ||
+      fail "round $round: client area at $client_x,$client_y, not inside a frame at 120,70"
+    xdotool key Escape
+    wait_closed "place round $round"
+    expect_dat "place round $round" 120 70 0 0 0 0 -1 0
+  done
+
+  # 11. The legacy title properties hold the caption in an X encoding, not UTF-8 read as Latin-1.
+  write_dat 0 0 0 0 -1
+  start_managed
+  for property in WM_NAME WM_ICON_NAME; do
+    got=$(LC_ALL=C.UTF-8 xprop -id "$win" "$property")
+    [[ "$got" == "$property(COMPOUND_TEXT) = \"k715 - 線の作図\"" ]] || fail "$property is: $got"
+  done
+  xdotool key Escape
+  wait_closed "title"
+fi
 
 if ((failures == 0)); then
   echo "gui: every check passed"
