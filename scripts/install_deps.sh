@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libbenchmark-dev
-  libfltk1.3-dev fonts-noto-cjk strace xvfb xdotool x11-apps x11-utils imagemagick locales)
+  libfltk1.3-dev fonts-noto-cjk strace xvfb xdotool x11-apps x11-utils imagemagick locales openbox)
 if [[ "${1:-}" == "--windows" ]]; then
   packages+=(g++-mingw-w64-x86-64 wine64 fonts-wine googletest python3)
 fi
