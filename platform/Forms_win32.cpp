@@ -20,6 +20,7 @@
 #include <commctrl.h>
 #include <imm.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -106,6 +107,7 @@ class Peer final : public ControlPeer {
 
  private:
   void FitComboField();
+  void CentreComboEdit();
   void Show(ControlAspect aspect);
   void ShowBounds();
   void ShowCaption();
@@ -156,6 +158,7 @@ class Win32BackEnd final : public FormsBackEnd {
   DWORD FormWindowStyle() const { return formStyle_; }
   DWORD FormWindowExStyle() const { return formExStyle_; }
   int DropDownHeight() const { return dropDownHeight_; }
+  int RowHeight() const { return rowHeight_; }
   bool Visible() const { return visible_; }
 
  private:
@@ -163,6 +166,7 @@ class Win32BackEnd final : public FormsBackEnd {
   LRESULT HandleCommand(WPARAM wParam, LPARAM lParam);
   LRESULT HandleControlColor(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   bool FillBackground(HWND hwnd, HDC dc);
+  void DrawComboItem(const DRAWITEMSTRUCT& draw);
   void Fail();
 
   bool RunLoop(const Application& app, Form& form);
@@ -188,6 +192,7 @@ class Win32BackEnd final : public FormsBackEnd {
   DWORD formExStyle_ = 0;
   HFONT font_ = nullptr;
   int dropDownHeight_ = 0;
+  int rowHeight_ = 0;  // the height of a line of the form's font
   std::map<int, HBRUSH> brushes_;
   std::vector<std::unique_ptr<Peer>> peers_;
   std::unordered_map<HWND, Peer*> byHwnd_;
@@ -256,9 +261,13 @@ HWND Win32BackEnd::CreateChild(Control& c, HWND parentHwnd, int id) {
       break;
     case ControlKind::ComboBox:
       className = L"COMBOBOX";
+      // A drop-down list draws its entries itself, so that the selection field's text stands in
+      // the middle of the field (the system's field draws it at the top of a field taller than
+      // the font, under the focus rectangle).
       style |= WS_VSCROLL | CBS_AUTOHSCROLL |
-               (static_cast<ComboBox&>(c).Style() == ComboStyle::DropDownList ? CBS_DROPDOWNLIST
-                                                                              : CBS_DROPDOWN);
+               (static_cast<ComboBox&>(c).Style() == ComboStyle::DropDownList
+                    ? CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS
+                    : CBS_DROPDOWN);
       text = &none;
       height += dropDownHeight_;
       break;
@@ -360,6 +369,7 @@ bool Win32BackEnd::RunLoop(const Application& app, Form& form) {
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
   }
+  rowHeight_ = rowHeight;
   dropDownHeight_ = kDropDownRows * rowHeight + 2;
 
   form_ = &form;
@@ -464,6 +474,18 @@ LRESULT Win32BackEnd::Handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       // Themed buttons draw their parent's background behind their corners through this.
       FillBackground(hwnd, reinterpret_cast<HDC>(wParam));
       return 0;
+    case WM_MEASUREITEM: {
+      auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      if (measure->CtlType != ODT_COMBOBOX) break;
+      measure->itemHeight = static_cast<UINT>(rowHeight_);  // the field is fitted afterwards
+      return TRUE;
+    }
+    case WM_DRAWITEM: {
+      const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (draw->CtlType != ODT_COMBOBOX) break;
+      DrawComboItem(*draw);
+      return TRUE;
+    }
     default:
       break;
   }
@@ -568,6 +590,37 @@ bool Win32BackEnd::FillBackground(HWND hwnd, HDC dc) {
   return true;
 }
 
+// An entry of a drop-down list, or its selection field, as the system draws them, with the text
+// in the middle of its row.
+void Win32BackEnd::DrawComboItem(const DRAWITEMSTRUCT& draw) {
+  HDC dc = draw.hDC;
+  const bool selected = (draw.itemState & ODS_SELECTED) != 0;
+  const bool disabled = (draw.itemState & ODS_DISABLED) != 0;
+  FillRect(dc, &draw.rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  std::u16string text;
+  if (draw.itemID != static_cast<UINT>(-1)) {
+    const LRESULT length = SendMessageW(draw.hwndItem, CB_GETLBTEXTLEN, draw.itemID, 0);
+    if (length > 0) {
+      text.assign(static_cast<std::size_t>(length) + 1, u'\0');
+      const LRESULT got = SendMessageW(draw.hwndItem, CB_GETLBTEXT, draw.itemID,
+                                       reinterpret_cast<LPARAM>(text.data()));
+      text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    }
+  }
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
+  const COLORREF oldColor = SetTextColor(
+      dc, GetSysColor(disabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  RECT textRect = draw.rcItem;
+  textRect.left += 2;
+  DrawTextW(dc, Wide(text), static_cast<int>(text.size()), &textRect,
+            DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
+  SetTextColor(dc, oldColor);
+  SetBkMode(dc, oldMode);
+  if ((draw.itemState & ODS_FOCUS) != 0 && (draw.itemState & ODS_NOFOCUSRECT) == 0) {
+    DrawFocusRect(dc, &draw.rcItem);
+  }
+}
+
 // ---- Focus and the default button ----
 
 // The first control that the Tab key visits.
@@ -651,6 +704,10 @@ void Peer::Notify(int code) {
         box.UserSelect(ComboSelection());
       } else if (code == CBN_EDITCHANGE) {
         box.UserEditText(TextOf(hwnd_));
+      } else if (code == CBN_KILLFOCUS && box.Style() == ComboStyle::DropDown) {
+        // As a native dialog's edit field: no text stays highlighted once the focus has left.
+        Win32BackEnd::Applying applying(backEnd_);
+        SendMessageW(hwnd_, CB_SETEDITSEL, 0, MAKELPARAM(static_cast<WORD>(-1), 0));
       } else if ((code == CBN_CLOSEUP || code == CBN_SELENDCANCEL) &&
                  box.Style() == ComboStyle::DropDownList && ComboSelection() != box.ItemIndex()) {
         box.UserSelect(ComboSelection());  // a list closed on another entry than it opened on
@@ -785,10 +842,29 @@ void Peer::FitComboField() {
     RECT r{};
     if (!GetWindowRect(hwnd_, &r)) return;
     const int difference = control_.Height() - (r.bottom - r.top);
-    if (difference == 0 || request + difference <= 0) return;
+    if (difference == 0 || request + difference <= 0) break;
     request += difference;
     SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), request);
   }
+  CentreComboEdit();
+}
+
+// The edit field of an editable box is placed by the system at the top of the selection field,
+// a line high: it is moved to the middle, as a drop-down list's text.
+void Peer::CentreComboEdit() {
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof(info);
+  if (!GetComboBoxInfo(hwnd_, &info) || info.hwndItem == nullptr || info.hwndItem == hwnd_) return;
+  RECT client{};
+  if (!GetClientRect(hwnd_, &client)) return;
+  const int line = backEnd_.RowHeight();
+  const int fieldHeight = control_.Height();
+  const int top = std::max(0, (fieldHeight - line) / 2);
+  RECT edit = info.rcItem;
+  if (edit.top == top && edit.bottom - edit.top == line) return;
+  Win32BackEnd::Applying applying(backEnd_);
+  SetWindowPos(info.hwndItem, nullptr, edit.left, top, edit.right - edit.left, line,
+               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Peer::ShowCaption() {

@@ -46,6 +46,8 @@ export DISPLAY=":$(head -1 "$work/display")"
 unset WAYLAND_DISPLAY
 
 cp "$exe" "$work/k715"
+# shellcheck source=tests/gui/common.sh
+source "$(dirname "$0")/common.sh"
 failures=0
 fail() {
   echo "FAIL: $*"
@@ -205,16 +207,6 @@ else
     fail "openbox did not start"
 fi
 
-# Writes k715.dat: left, top, colour, line type, width text, then the presets.
-write_dat() {
-  local left=$1 top=$2 col=$3 ltp=$4 wid=$5
-  shift 5
-  {
-    printf '\xEF\xBB\xBF'
-    printf '%s\r\n' "$left" "$top" 0 0 "$col" "$ltp" "$wid" $# "$@"
-  } >"$work/k715.dat"
-}
-
 # Sets client_x, client_y to the place of the client area on the screen (xdotool reports it
 # wrongly for a window in a manager's frame).
 read_client() {
@@ -238,55 +230,13 @@ start_managed() {
   read_client
 }
 
-# Sets list_x, list_y, list_w, list_h to the open drop-down list: the mapped top-level window
-# as wide as a combo box (129 pixels). Returns 1 when there is none.
-find_list() {
-  local id info
-  for id in $(xwininfo -root -children 2>/dev/null | awk '$0 ~ / 129x[0-9]+\+/ {print $1}'); do
-    info=$(xwininfo -id "$id" 2>/dev/null)
-    grep -q "IsViewable" <<<"$info" || continue
-    list_x=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")
-    list_y=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")
-    list_w=$(awk '/^  Width:/ {print $2}' <<<"$info")
-    list_h=$(awk '/^  Height:/ {print $2}' <<<"$info")
-    return 0
-  done
-  return 1
-}
-
-# Waits for the drop-down list of the box at top (inside the upper panel) to open, and checks
-# that it lies just under the box, as wide as it, with eight rows.
-expect_list() {
-  local what=$1 box_top=$2
-  for _ in $(seq 100); do
-    find_list && break
-    sleep 0.05
-  done
-  if ! find_list; then
-    fail "$what: no drop-down list opened"
-    return 1
-  fi
-  ((list_x == client_x + 56 && list_y == client_y + box_top + 24)) ||
-    fail "$what: list at $list_x,$list_y, not under the box at $((client_x + 56)),$((client_y + box_top))"
-  # Eight rows of a 13-pixel font, each at least 14 and at most 24 pixels high, and a border.
-  ((list_w == 129 && list_h >= 8 * 14 + 2 && list_h <= 8 * 24 + 2 && (list_h - 2) % 8 == 0)) ||
-    fail "$what: list is $list_w x $list_h, not 129 wide with eight rows"
-  return 0
-}
-
-expect_list_closed() {
-  local what=$1
-  for _ in $(seq 100); do
-    find_list || return 0
-    sleep 0.05
-  done
-  fail "$what: the drop-down list stayed open"
-}
-
 # The colour of a pixel of the client area in a screenshot, as hex.
 pixel() {
   convert "$1" -format "%[hex:p{$((client_x + $2)),$((client_y + $3))}]" info: 2>/dev/null
 }
+pixel_is() { [[ "$(pixel "$4" "$1" "$2")" == "$3" ]]; }
+# A dotted line through x, y: one of two neighbouring pixels is not the list's white.
+marked_at() { [[ "$(pixel "$3" "$1" "$2")$(pixel "$3" $(($1 + 1)) "$2")" != FFFFFFFFFFFF ]]; }
 
 if [[ -n "$wm_pid" ]]; then
   # 6. Enter with the pointer over the upper panel, after a pick in the colour list: OK, whatever
@@ -315,16 +265,15 @@ if [[ -n "$wm_pid" ]]; then
   # clicks, OK otherwise.
   write_dat 120 70 4 0 25
   start_managed
-  shot k715_wm_default_ok
-  ok_edge=$(pixel "$artifacts/k715_wm_default_ok.png" 4 120)
-  b3_edge=$(pixel "$artifacts/k715_wm_default_ok.png" 192 25)
+  shot_until k715_wm_default_ok pixel_is 4 120 000000 || fail "default frame: OK has none"
+  [[ "$(pixel "$artifacts/k715_wm_default_ok.png" 192 25)" != 000000 ]] ||
+    fail "default frame: 登録→ has one before it has the focus"
   xdotool key Tab Tab Tab # 登録→
-  sleep 0.2
-  shot k715_wm_default_register
-  [[ "$ok_edge" == 000000 && "$(pixel "$artifacts/k715_wm_default_register.png" 4 120)" != 000000 ]] ||
-    fail "default frame: OK's edge is $ok_edge, then $(pixel "$artifacts/k715_wm_default_register.png" 4 120)"
-  [[ "$b3_edge" != 000000 && "$(pixel "$artifacts/k715_wm_default_register.png" 192 25)" == 000000 ]] ||
-    fail "default frame: 登録→'s edge is $b3_edge, then focused $(pixel "$artifacts/k715_wm_default_register.png" 192 25)"
+  # Focused, it shows the frame that OK has lost.
+  shot_until k715_wm_default_register pixel_is 192 25 000000 ||
+    fail "default frame: the focused 登録→ has no frame"
+  [[ "$(pixel "$artifacts/k715_wm_default_register.png" 4 120)" != 000000 ]] ||
+    fail "default frame: OK keeps its frame while 登録→ has the focus"
   xdotool key Return Tab Return # register, then 削除← with no preset selected
   sleep 0.2
   kill -0 "$app_pid" 2>/dev/null || fail "Enter on a button closed the dialog"
@@ -368,38 +317,36 @@ if [[ -n "$wm_pid" ]]; then
   start_managed
   shot k715_wm_presets
   xdotool key Tab Tab Tab Tab Tab # the preset list
-  sleep 0.2
-  shot k715_wm_presets_focused
   # The focus mark: a dotted line on the first row's top edge, over the white list.
-  mark=$(pixel "$artifacts/k715_wm_presets_focused.png" 280 11)$(pixel "$artifacts/k715_wm_presets_focused.png" 281 11)
-  before=$(pixel "$artifacts/k715_wm_presets.png" 280 11)$(pixel "$artifacts/k715_wm_presets.png" 281 11)
-  [[ "$mark" != "$before" ]] || fail "preset list: no focus mark on the first row ($mark)"
+  shot_until k715_wm_presets_focused marked_at 280 11 ||
+    fail "preset list: no focus mark on the first row"
+  marked_at 280 11 "$artifacts/k715_wm_presets.png" &&
+    fail "preset list: the first row's edge is marked before the list has the focus"
   # No horizontal scroll bar: the bottom rows are the list's white.
   [[ "$(pixel "$artifacts/k715_wm_presets.png" 340 89)" == FFFFFF ]] ||
     fail "preset list: a horizontal scroll bar at the bottom ($(pixel "$artifacts/k715_wm_presets.png" 340 89))"
   xdotool key Down # selects and applies the first preset
-  sleep 0.2
-  xdotool key End # the last preset, scrolled into view
-  sleep 0.2
+  xdotool key alt+y
+  wait_closed "preset list, Down"
+  expect_dat "preset list, Down" 0 0 0 0 1 1 10 8 "C=1 L=1 W=10" "C=2 L=2 W=20" \
+    "C=3 L=3 W=30 and a long text past the edge" "C=4 L=4 W=40" "C=5 L=5 W=50" "C=6 L=6 W=80" \
+    "C=7 L=7 W=100" "C=8 L=8 W=15"
+
+  start_managed
+  xdotool key Tab Tab Tab Tab Tab End # the last preset, scrolled into view
   xdotool mousemove --window "$win" 228 79 click 1 # 削除← deletes "C=8 L=8 W=15"
   sleep 0.2
   shot k715_wm_presets_deleted
   # The list stays scrolled down: its first visible row is not the first preset.
   xdotool mousemove --window "$win" 320 19 click 1
-  sleep 0.2
   xdotool key alt+y
-  wait_closed "preset list"
-  {
-    printf '\xEF\xBB\xBF'
-    printf '%s\r\n' 0 0 0 0
-  } >"$work/expected_head"
-  head -c "$(stat -c %s "$work/expected_head")" "$work/k715.dat" | cmp -s - "$work/expected_head" ||
-    fail "preset list: the window's place or last point changed"
+  wait_closed "preset list, deleting"
   applied=$(sed -n '5,7p' "$work/k715.dat" | tr -d '\r' | tr '\n' ' ')
   read -r applied_col applied_ltp _ <<<"$applied"
   [[ "$applied_col" =~ ^[2-7]$ && "$applied_ltp" == "$applied_col" ]] ||
     fail "preset list: the first visible row after deleting applied '$applied' (scrolled back to the top?)"
-  [[ "$(sed -n 8p "$work/k715.dat" | tr -d '\r')" == 7 ]] || fail "preset list: not seven presets left"
+  sed -n '1s/^\xEF\xBB\xBF//;1,2p;8p' "$work/k715.dat" | tr -d '\r' | tr '\n' ' ' | grep -qx '0 0 7 ' ||
+    fail "preset list: not seven presets left at 0, 0"
 
   # 10. The place never drifts: saved at 120, 70 and opened there again.
   write_dat 120 70 0 0 -1
