@@ -53,6 +53,7 @@ class ListWindow : public Fl_Double_Window {
   Rows* rows;
   bool done = false;
   int picked = -1;  // from 0
+  std::function<void(int)> keyed;
 
  private:
   void Pick() {
@@ -103,6 +104,7 @@ int ListWindow::handle(int event) {
                  ((key == FL_Up || key == FL_Down) && mods == FL_ALT)) {
         Pick();
       } else if (mods == 0) {
+        const int before = rows->value();
         switch (key) {
           case FL_Down:
             rows->Highlight(line == 0 ? 1 : line + 1);
@@ -125,6 +127,7 @@ int ListWindow::handle(int event) {
           default:
             break;
         }
+        if (rows->value() != before && keyed) keyed(rows->value() - 1);
       }
       return 1;  // every key belongs to the open list
     }
@@ -136,11 +139,13 @@ int ListWindow::handle(int event) {
 }  // namespace
 
 int RunDropDownList(Fl_Widget& box, const std::vector<std::string>& items, int selected,
-                    Fl_Font font, Fl_Fontsize size, const std::function<bool()>& keepOpen) {
+                    Fl_Font font, Fl_Fontsize size, const std::function<bool()>& keepOpen,
+                    const std::function<void(int)>& keyed) {
   Fl_Window* owner = box.window();
   if (owner == nullptr || !owner->shown() || items.empty()) return -1;
 
   ListWindow list(box.w(), 10);
+  list.keyed = keyed;
   list.rows->textfont(font);
   list.rows->textsize(size);
   for (const std::string& item : items) list.rows->add(item.c_str());

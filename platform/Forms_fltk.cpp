@@ -284,12 +284,7 @@ bool FormWindow::HandleComboKey(const ComboWidgets& combo, int key, int mods) {
   }
   if (mods != 0) return false;
   const int count = box.Items.Count();
-  int current = box.ItemIndex();
-  if (current < 0 && !listOnly) {  // a typed text that equals an entry stands on it
-    const auto& all = box.Items.All();
-    const auto it = std::find(all.begin(), all.end(), box.Text());
-    if (it != all.end()) current = static_cast<int>(it - all.begin());
-  }
+  const int current = box.ItemIndex();  // a typed text has none
   int next = 0;
   switch (key) {
     case FL_Down:
@@ -324,20 +319,28 @@ void FormWindow::OpenList(const ComboWidgets& combo) {
   std::vector<std::string> items;
   items.reserve(box.Items.All().size());
   for (const std::u16string& item : box.Items.All()) items.push_back(Utf8(item));
+  // A list with an edit field opens on the first entry that begins with the field's text (none
+  // for an empty text); a list without one on its selected entry.
   int selected = box.ItemIndex();
-  if (selected < 0 && box.Style() == ComboStyle::DropDown) {
+  if (box.Style() == ComboStyle::DropDown) {
+    selected = -1;
+    const std::u16string& text = box.Text();
     const auto& all = box.Items.All();
-    const auto it = std::find(all.begin(), all.end(), box.Text());
-    if (it != all.end()) selected = static_cast<int>(it - all.begin());
+    for (std::size_t i = 0; i < all.size() && !text.empty(); ++i) {
+      if (all[i].compare(0, text.size(), text) == 0) {
+        selected = static_cast<int>(i);
+        break;
+      }
+    }
   }
   Fl_Widget* focusTarget = combo.widget;
   if (box.Style() == ComboStyle::DropDown) {
     focusTarget = static_cast<Fl_Input_Choice*>(combo.widget)->input();
   }
   Fl::focus(focusTarget);
-  const int picked =
-      fltk::RunDropDownList(*combo.widget, items, selected, FL_HELVETICA, FormOf(box).Font().height,
-                            [this] { return !form_.Closed(); });
+  const int picked = fltk::RunDropDownList(
+      *combo.widget, items, selected, FL_HELVETICA, FormOf(box).Font().height,
+      [this] { return !form_.Closed(); }, [&box](int i) { PickEntry(box, i); });
   if (picked >= 0 && !form_.Closed()) PickEntry(box, picked);
 }
 

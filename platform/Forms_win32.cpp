@@ -608,8 +608,9 @@ void Win32BackEnd::DrawComboItem(const DRAWITEMSTRUCT& draw) {
     }
   }
   const int oldMode = SetBkMode(dc, TRANSPARENT);
-  const COLORREF oldColor = SetTextColor(
-      dc, GetSysColor(disabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  const COLORREF oldColor = SetTextColor(dc, GetSysColor(disabled   ? COLOR_GRAYTEXT
+                                                         : selected ? COLOR_HIGHLIGHTTEXT
+                                                                    : COLOR_WINDOWTEXT));
   RECT textRect = draw.rcItem;
   textRect.left += 2;
   DrawTextW(dc, Wide(text), static_cast<int>(text.size()), &textRect,

@@ -281,25 +281,27 @@ if [[ -n "$wm_pid" ]]; then
   wait_closed "Enter on buttons"
   expect_dat "Enter on buttons" 120 70 0 0 4 0 25 1 "C=4 L=0 W=25"
 
-  # 8. The drop-down lists at the keyboard: Up and Down step through a closed list, End and Home
-  # go to its ends; Alt+Down, F4 and Space open it, Esc closes it unchanged, Enter picks; Down in
-  # the width box steps from the entry its text stands on.
+  # 8. The drop-down lists at the keyboard, as on Windows: Up and Down step through a closed
+  # list, End and Home go to its ends; Down in the width box steps from the selected entry (none
+  # for a text set or typed: the first, the empty one). Alt+Down, F4 and Space open a list, on
+  # the entry its text begins; the keys in the open list select at once, Esc closes it leaving
+  # what they selected, Enter and F4 pick.
   write_dat 0 0 3 0 25
   start_managed
-  xdotool key Down Down Up # colour 4
+  xdotool key Down Down Up              # colour 4
   xdotool key Tab End Up Home Down Down # line type 2
-  xdotool key Tab Down # width "30"
+  xdotool key Tab Down Down             # width: the empty entry, then "10"
   sleep 0.2
   shot k715_wm_stepped
   kill -0 "$app_pid" 2>/dev/null || fail "stepping closed the dialog"
-  xdotool key alt+Down # open the width list on "30"
+  xdotool key alt+Down # open the width list on "10"
   expect_list "width list by Alt+Down" 69
   shot k715_wm_width_list
-  xdotool key Down Return # "35"
+  xdotool key Down Return # "15"
   expect_list_closed "width list picked"
   xdotool key shift+Tab F4 # the line-type list
   expect_list "line-type list by F4" 39
-  xdotool key Down Down Escape # no change
+  xdotool key Down Down Escape # line type 4, selected by the keys
   expect_list_closed "line-type list by Esc"
   xdotool key shift+Tab space # the colour list
   expect_list "colour list by Space" 9
@@ -307,7 +309,7 @@ if [[ -n "$wm_pid" ]]; then
   expect_list_closed "colour list by F4"
   xdotool key Return
   wait_closed "drop-down keys"
-  expect_dat "drop-down keys" 0 0 0 0 5 2 35 0
+  expect_dat "drop-down keys" 0 0 0 0 5 4 15 0
 
   # 9. The preset list: focused with nothing selected it marks its first row; Down selects and
   # applies the first preset; a long preset is clipped (no horizontal scroll bar); deleting a

@@ -79,6 +79,8 @@ fi
 rm -f "$work/wine-fonts.reg"
 
 cp "$exe" "$work/k715.exe"
+# shellcheck source=tests/gui/common.sh
+source "$(dirname "$0")/common.sh"
 failures=0
 fail() {
   echo "FAIL: $*"
@@ -346,6 +348,133 @@ shot k715_wine_dialog_restored
 keys Escape
 wait_closed "Cancel after restoring"
 expect_dat "Cancel after restoring" 200 100 1.5 -2 3 0 15 2 "C=3 L=0 W=25" "C=3 L=0 W=15"
+
+# Starts the dialog with the pointer over the upper panel (between the boxes and the buttons);
+# client_x, client_y: its client area's place, as the drop-down lists' checks want it.
+start_over_panel() {
+  start_dialog
+  xdotool mousemove --window "$win" 188 55
+  sleep 0.3
+  client_x=$origin_x
+  client_y=$origin_y
+}
+
+# 10. Enter with the pointer over the upper panel, after a pick in the colour list: OK.
+write_dat 50 50 3 0 25
+start_over_panel
+xdotool mousemove --window "$win" 120 21 click 1 # open the colour list
+expect_list "colour list by a click" 9
+keys Down Return # 線色4
+expect_list_closed "colour list picked"
+xdotool mousemove --window "$win" 120 21 # the pointer back over the box
+keys Return
+wait_closed "Enter after a pick"
+expect_dat "Enter after a pick" 50 50 0 0 4 0 25 0
+
+# 11. Enter on a focused button clicks it (登録→ registers, 削除← with nothing selected does
+# nothing), whatever the pointer, and leaves the dialog open.
+start_over_panel
+keys Tab Tab Tab Return Tab Return
+kill -0 "$app_pid" 2>/dev/null || fail "Enter on a button closed the dialog"
+keys Escape
+wait_closed "Enter on buttons"
+expect_dat "Enter on buttons" 50 50 0 0 4 0 25 1 "C=4 L=0 W=25"
+
+# 12. The drop-down lists at the keyboard, the same keys as in the Linux dialog's case: Up and
+# Down step through a closed list, End and Home go to its ends; Down in the width box steps from
+# the selected entry (none for a text set or typed: the first, the empty one). Alt+Down and F4
+# open a list, on the entry its text begins; the keys in the open list select at once, Esc
+# closes it leaving what they selected, Enter and F4 pick.
+write_dat 50 50 3 0 25
+start_over_panel
+keys Down Down Up              # colour 4
+keys Tab End Up Home Down Down # line type 2
+keys Tab Down Down             # width: the empty entry, then "10"
+keys alt+Down                  # open the width list on "10"
+expect_list "width list by Alt+Down" 69
+shot k715_wine_width_list
+keys Down Return # "15"
+expect_list_closed "width list picked"
+keys shift+Tab F4 # the line-type list
+expect_list "line-type list by F4" 39
+keys Down Down Escape # line type 4, selected by the keys
+expect_list_closed "line-type list by Esc"
+keys shift+Tab F4 # the colour list
+expect_list "colour list by F4" 9
+keys Down F4 # colour 5
+expect_list_closed "colour list closed by F4"
+keys Return
+wait_closed "drop-down keys"
+expect_dat "drop-down keys" 50 50 0 0 5 4 15 0
+
+# Sets text_top, text_bottom to the first and last rows (from the box's top) of the box at x, y
+# (129 x 24 in the client area) that hold the text's pixels, between the box's left edge and
+# its arrow: dark ones (ink "dark") or light ones ("light", on a highlighted field); both -1
+# when there are none.
+text_rows() {
+  local file=$1 x=$2 y=$3 ink=$4
+  read -r text_top text_bottom < <(convert "$file" -crop "100x20+$((origin_x + x + 3))+$((origin_y + y + 2))" \
+    -colorspace gray -depth 8 txt:- 2>/dev/null | awk -v ink="$ink" -F'[,:() ]+' '
+      NR > 1 {
+        v = $3 + 0
+        if ((ink == "dark" && v < 100) || (ink == "light" && v > 200)) {
+          r = $2 + 2; if (top == "") top = r; if (r > bottom) bottom = r
+        }
+      }
+      END { if (top == "") print -1, -1; else print top, bottom }')
+}
+
+# The text of a box in the middle of its height, within a pixel.
+check_centred() {
+  local what=$1 file=$2 x=$3 y=$4 ink=$5
+  command -v convert >/dev/null && [[ -s "$file" ]] || return 0
+  text_rows "$file" "$x" "$y" "$ink"
+  if ((text_top < 0)); then
+    fail "$what: no text found in the box at $x,$y"
+  elif ((text_top - (23 - text_bottom) > 1 || (23 - text_bottom) - text_top > 1)); then
+    fail "$what: text at rows $text_top to $text_bottom of 24, not in the middle"
+  fi
+}
+
+# 13. The width box's text stands in the middle of its field, a focused drop-down list's inside
+# its focus rectangle; a pick in the width list leaves no highlighted text once the focus has
+# moved on.
+write_dat 50 50 3 0 25
+start_over_panel
+xdotool mousemove --window "$win" 175 81 click 1 # the width list
+expect_list "width list by a click" 69
+keys Down Return # "30", highlighted in the field
+expect_list_closed "width list picked by Enter"
+keys Tab # 登録→
+xdotool mousemove --window "$win" 300 130
+sleep 0.3
+shot k715_wine_fields
+check_centred "width box" "$artifacts/k715_wine_fields.png" 56 69 dark
+# Wine's highlight colour (COLOR_HIGHLIGHT) behind a selected text.
+highlighted=$(convert "$artifacts/k715_wine_fields.png" -crop "100x20+$((origin_x + 59))+$((origin_y + 71))" \
+  txt:- 2>/dev/null | grep -c "#3096FA")
+((highlighted <= 2)) || fail "width box: highlighted text once the focus has left"
+keys shift+Tab shift+Tab shift+Tab # the colour box: its field highlighted, with the focus rectangle
+shot k715_wine_field_focused
+# The focus rectangle's dotted rows (the highlight inverted) and the rows of the white text.
+rows=$(convert "$artifacts/k715_wine_field_focused.png" -crop "100x24+$((origin_x + 59))+$((origin_y + 9))" \
+  -depth 8 txt:- 2>/dev/null | awk -F'[,:() ]+' '
+    NR > 1 {
+      if ($3 > 200 && $4 > 200 && $5 > 200) text[$2]++
+      else if ($3 > 150 && $5 < 100) dots[$2]++
+    }
+    END {
+      for (r = 0; r < 24; r++) {
+        if (dots[r] >= 20) { if (first == "") first = r; last = r }
+        if (text[r] >= 4 && text[r] < 95) { if (top == "") top = r; bottom = r }
+      }
+      print first, last, top, bottom
+    }')
+read -r rect_top rect_bottom glyph_top glyph_bottom <<<"$rows"
+[[ -n "$glyph_bottom" ]] && ((rect_top < glyph_top && glyph_bottom < rect_bottom)) ||
+  fail "focused colour box: text rows $glyph_top to $glyph_bottom not inside the focus rectangle's $rect_top to $rect_bottom"
+keys Escape
+wait_closed "combo fields"
 
 if ((failures == 0)); then
   echo "gui_wine: every check passed"
