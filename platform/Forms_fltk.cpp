@@ -409,13 +409,15 @@ class ButtonWidget : public Fl_Button {
   Button& button_;
 };
 
-// A drop-down list: a press opens its list.
+// A drop-down list: a press of the left button opens its list; the other buttons do nothing.
 class ChoiceWidget : public Fl_Choice {
  public:
   ChoiceWidget(ComboBox& box, int x, int y, int w, int h) : Fl_Choice(x, y, w, h), box_(box) {}
   int handle(int event) override {
     if (event == FL_PUSH) {
-      FormWindowOf(*this).OpenList(ComboWidgets{&box_, this});
+      if (Fl::event_button() == FL_LEFT_MOUSE) {
+        FormWindowOf(*this).OpenList(ComboWidgets{&box_, this});
+      }
       return 1;
     }
     return Fl_Choice::handle(event);
@@ -425,14 +427,16 @@ class ChoiceWidget : public Fl_Choice {
   ComboBox& box_;
 };
 
-// A drop-down with an edit field: a press on its arrow opens its list.
+// A drop-down with an edit field: a press of the left button on its arrow opens its list.
 class EditComboWidget : public Fl_Input_Choice {
  public:
   EditComboWidget(ComboBox& box, int x, int y, int w, int h)
       : Fl_Input_Choice(x, y, w, h), box_(box) {}
   int handle(int event) override {
     if (event == FL_PUSH && Fl::event_inside(menubutton())) {
-      FormWindowOf(*this).OpenList(ComboWidgets{&box_, this});
+      if (Fl::event_button() == FL_LEFT_MOUSE) {
+        FormWindowOf(*this).OpenList(ComboWidgets{&box_, this});
+      }
       return 1;
     }
     return Fl_Input_Choice::handle(event);
@@ -492,7 +496,11 @@ class ListWidget : public Fl_Hold_Browser {
   int LineForKey(int key) const {
     const int count = size();
     const int line = value();
-    const int page = std::max(1, h() / std::max(1, textsize() + 2) - 1);
+    int bx = 0, by = 0, bw = 0, bh = 0;
+    bbox(bx, by, bw, bh);
+    void* first = item_first();
+    const int row = std::max(1, first != nullptr ? item_height(first) : textsize() + 2);
+    const int page = std::max(1, bh / row - 1);  // the rows in view but one, as a native list
     int next = -1;
     switch (key) {
       case FL_Down:
