@@ -3,51 +3,35 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <vector>
+
 namespace platform::fltk {
 
-FrameExtents FrameExtentsOf(Display* display, Window window) {
-  FrameExtents extents;
-  if (display == nullptr || window == 0) return extents;
-  const Atom property = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
-  Atom type = None;
+namespace {
+
+// The values of a window's property of format 32 and the given type, at most count of them;
+// none when the window has no such property.
+std::vector<long> PropertyValues(Display* display, Window window, const char* name, Atom type,
+                                 long count) {
+  std::vector<long> values;
+  const Atom property = XInternAtom(display, name, False);
+  Atom actualType = None;
   int format = 0;
-  unsigned long count = 0;
+  unsigned long got = 0;
   unsigned long after = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, property, 0, 4, False, XA_CARDINAL, &type, &format,
-                         &count, &after, &data) == Success &&
+  if (XGetWindowProperty(display, window, property, 0, count, False, type, &actualType, &format,
+                         &got, &after, &data) == Success &&
       data != nullptr) {
-    if (type == XA_CARDINAL && format == 32 && count == 4) {
+    if (actualType == type && format == 32) {
       // Format 32 comes as longs, whatever their width.
-      const auto* values = reinterpret_cast<const long*>(data);
-      extents.known = true;
-      extents.left = static_cast<int>(values[0]);
-      extents.right = static_cast<int>(values[1]);
-      extents.top = static_cast<int>(values[2]);
-      extents.bottom = static_cast<int>(values[3]);
+      const auto* longs = reinterpret_cast<const long*>(data);
+      values.assign(longs, longs + got);
     }
     XFree(data);
   }
-  return extents;
+  return values;
 }
-
-bool WindowManagerRunning(Display* display) {
-  if (display == nullptr) return false;
-  const Atom property = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  const bool found =
-      XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 1, False, XA_WINDOW,
-                         &type, &format, &count, &after, &data) == Success &&
-      type == XA_WINDOW && count == 1;
-  if (data != nullptr) XFree(data);
-  return found;
-}
-
-namespace {
 
 // text as STRING or COMPOUND_TEXT; false when Xlib cannot convert it.
 bool ToTextProperty(Display* display, const std::string& text, XTextProperty& property) {
@@ -60,6 +44,27 @@ bool ToTextProperty(Display* display, const std::string& text, XTextProperty& pr
 }
 
 }  // namespace
+
+FrameExtents FrameExtentsOf(Display* display, Window window) {
+  FrameExtents extents;
+  if (display == nullptr || window == 0) return extents;
+  const std::vector<long> values =
+      PropertyValues(display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL, 4);
+  if (values.size() != 4) return extents;
+  extents.known = true;
+  extents.left = static_cast<int>(values[0]);
+  extents.right = static_cast<int>(values[1]);
+  extents.top = static_cast<int>(values[2]);
+  extents.bottom = static_cast<int>(values[3]);
+  return extents;
+}
+
+bool WindowManagerRunning(Display* display) {
+  if (display == nullptr) return false;
+  return PropertyValues(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW,
+                        1)
+             .size() == 1;
+}
 
 void SetLegacyTitle(Display* display, Window window, const std::string& name,
                     const std::string& iconName) {
