@@ -167,6 +167,7 @@ class Win32BackEnd final : public FormsBackEnd {
   LRESULT HandleControlColor(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   bool FillBackground(HWND hwnd, HDC dc);
   void DrawComboItem(const DRAWITEMSTRUCT& draw);
+  int InkShift() const;
   void Fail();
 
   bool RunLoop(const Application& app, Form& form);
@@ -193,6 +194,7 @@ class Win32BackEnd final : public FormsBackEnd {
   HFONT font_ = nullptr;
   int dropDownHeight_ = 0;
   int rowHeight_ = 0;  // the height of a line of the form's font
+  int inkShift_ = 0;   // moves a drop-down list's line so that its glyphs stand in the middle
   std::map<int, HBRUSH> brushes_;
   std::vector<std::unique_ptr<Peer>> peers_;
   std::unordered_map<HWND, Peer*> byHwnd_;
@@ -384,6 +386,7 @@ bool Win32BackEnd::RunLoop(const Application& app, Form& form) {
     return false;
   }
   Attach(form, formHwnd_, 0);
+  inkShift_ = InkShift();
 
   visible_ = true;
   ShowWindow(formHwnd_, form.State() == WindowState::Minimized ? SW_SHOWMINIMIZED : SW_SHOWNORMAL);
@@ -591,7 +594,8 @@ bool Win32BackEnd::FillBackground(HWND hwnd, HDC dc) {
 }
 
 // An entry of a drop-down list, or its selection field, as the system draws them, with the text
-// in the middle of its row.
+// in the middle of its row: its glyphs, not its line (the Japanese glyphs of a linked font sit
+// lower in the line than the form font's own).
 void Win32BackEnd::DrawComboItem(const DRAWITEMSTRUCT& draw) {
   HDC dc = draw.hDC;
   const bool selected = (draw.itemState & ODS_SELECTED) != 0;
@@ -613,6 +617,7 @@ void Win32BackEnd::DrawComboItem(const DRAWITEMSTRUCT& draw) {
                                                                     : COLOR_WINDOWTEXT));
   RECT textRect = draw.rcItem;
   textRect.left += 2;
+  OffsetRect(&textRect, 0, inkShift_);
   DrawTextW(dc, Wide(text), static_cast<int>(text.size()), &textRect,
             DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
   SetTextColor(dc, oldColor);
@@ -620,6 +625,70 @@ void Win32BackEnd::DrawComboItem(const DRAWITEMSTRUCT& draw) {
   if ((draw.itemState & ODS_FOCUS) != 0 && (draw.itemState & ODS_NOFOCUSRECT) == 0) {
     DrawFocusRect(dc, &draw.rcItem);
   }
+}
+
+// How far the drop-down lists' lines are moved so that the glyphs of their entries, taken
+// together, stand in the middle of a line: the entries are drawn once into a bitmap a line high,
+// and the rows they ink are centred. 0 where nothing can be measured.
+int Win32BackEnd::InkShift() const {
+  constexpr int kWidth = 512;  // wider than any box: the ink of a longer text is not needed
+  const int height = rowHeight_;
+  if (height <= 0) return 0;
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (dc == nullptr) return 0;
+  HBITMAP bitmap = CreateBitmap(kWidth, height, 1, 1, nullptr);
+  if (bitmap == nullptr) {
+    DeleteDC(dc);
+    return 0;
+  }
+  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  HGDIOBJ oldFont = SelectObject(dc, font_);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 0));
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colors[2];
+  } info{};
+  info.header.biSize = sizeof(info.header);
+  info.header.biWidth = kWidth;
+  info.header.biHeight = -height;  // top-down rows
+  info.header.biPlanes = 1;
+  info.header.biBitCount = 1;
+  std::vector<DWORD> bits(static_cast<std::size_t>(kWidth / 32) * height);
+  int top = height;
+  int bottom = -1;
+  for (const auto& peer : peers_) {
+    const Control& c = peer->GetControl();
+    if (c.Kind() != ControlKind::ComboBox ||
+        static_cast<const ComboBox&>(c).Style() != ComboStyle::DropDownList) {
+      continue;
+    }
+    for (const std::u16string& item : static_cast<const ComboBox&>(c).Items.All()) {
+      PatBlt(dc, 0, 0, kWidth, height, WHITENESS);
+      TextOutW(dc, 0, 0, Wide(item), static_cast<int>(item.size()));
+      if (GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), bits.data(),
+                    reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS) == 0) {
+        continue;
+      }
+      for (int row = 0; row < height; ++row) {
+        const DWORD* line = bits.data() + static_cast<std::size_t>(row) * (kWidth / 32);
+        bool inked = false;
+        for (int word = 0; word < kWidth / 32 && !inked; ++word) inked = line[word] != 0xFFFFFFFF;
+        if (!inked) continue;
+        top = std::min(top, row);
+        bottom = std::max(bottom, row);
+      }
+    }
+  }
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  if (bottom < top) return 0;
+  // The line's middle less the ink's middle, in whole pixels, a half rounded upward (towards
+  // the smaller row).
+  const int twice = (height - 1) - (top + bottom);
+  return twice >= 0 ? twice / 2 : -((1 - twice) / 2);
 }
 
 // ---- Focus and the default button ----

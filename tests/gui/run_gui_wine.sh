@@ -417,7 +417,7 @@ text_rows() {
     -colorspace gray -depth 8 txt:- 2>/dev/null | awk -v ink="$ink" -F'[,:() ]+' '
       NR > 1 {
         v = $3 + 0
-        if ((ink == "dark" && v < 100) || (ink == "light" && v > 200)) {
+        if ((ink == "dark" && v < 200) || (ink == "light" && v > 200)) {
           r = $2 + 2; if (top == "") top = r; if (r > bottom) bottom = r
         }
       }
@@ -436,9 +436,9 @@ check_centred() {
   fi
 }
 
-# 13. The width box's text stands in the middle of its field, a focused drop-down list's inside
-# its focus rectangle; a pick in the width list leaves no highlighted text once the focus has
-# moved on.
+# 13. The combo boxes' texts stand in the middle of their fields, a focused drop-down list's
+# inside its focus rectangle; a pick in the width list leaves no highlighted text once the focus
+# has moved on.
 write_dat 50 50 3 0 25
 start_over_panel
 xdotool mousemove --window "$win" 175 81 click 1 # the width list
@@ -449,6 +449,8 @@ keys Tab # 登録→
 xdotool mousemove --window "$win" 300 130
 sleep 0.3
 shot k715_wine_fields
+check_centred "colour box" "$artifacts/k715_wine_fields.png" 56 9 dark
+check_centred "line-type box" "$artifacts/k715_wine_fields.png" 56 39 dark
 check_centred "width box" "$artifacts/k715_wine_fields.png" 56 69 dark
 # Wine's highlight colour (COLOR_HIGHLIGHT) behind a selected text.
 highlighted=$(convert "$artifacts/k715_wine_fields.png" -crop "100x20+$((origin_x + 59))+$((origin_y + 71))" \
