@@ -1,5 +1,7 @@
+# shellcheck shell=bash disable=SC2154
 # Helpers of the GUI cases that both dialogs share, sourced by run_gui.sh and run_gui_wine.sh.
-# They use what the sourcing script defines: work (its folder), fail, and after start_dialog, win.
+# They use what the sourcing script defines: work (its folder), artifacts, fail, shot, and
+# client_x, client_y (the dialog's client area on the screen).
 
 # Writes k715.dat: left, top, colour, line type, width, then the presets.
 write_dat() {
