@@ -2,6 +2,7 @@
 // time, its file removed when let go, and nothing at all where no lock file can be made.
 
 #include "platform/FileLock.h"
+#include "tests/unit/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,8 @@ using namespace std::chrono_literals;
 class FileLockTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           (std::string("k715_lock_") +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = test_support::ScratchPath(
+        std::string("lock_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

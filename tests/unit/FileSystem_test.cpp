@@ -28,11 +28,8 @@ class FileSystemTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("k715_fs_") + info->test_suite_name() + "_" + info->name();
-    for (char& c : name) {
-      if (c == '/') c = '_';
-    }
-    dir_ = fs::temp_directory_path() / name;
+    dir_ = test_support::ScratchPath(std::string("fs_") + info->test_suite_name() + "_" +
+                                     info->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

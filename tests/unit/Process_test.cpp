@@ -93,7 +93,7 @@ TEST(SystemExecutablePath, StartedThroughALinkIsTheLinksPath) {
   }
   const std::u16string resolved = platform::detail::SystemExecutablePath(u"");
   ASSERT_FALSE(resolved.empty());
-  const fs::path dir = fs::temp_directory_path() / "k715_process_links";
+  const fs::path dir = test_support::ScratchPath("process_links");
   std::error_code ignored;
   fs::remove_all(dir, ignored);
   fs::create_directories(dir / "sub");

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <random>
 
 namespace test_support {
 
@@ -76,6 +77,15 @@ std::string ReadBytes(const std::filesystem::path& path) {
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
   out << bytes;
+}
+
+std::filesystem::path ScratchPath(std::string_view name) {
+  static const std::string token = std::to_string(std::random_device{}());
+  std::string leaf = "k715_" + std::string(name) + "_" + token;
+  for (char& c : leaf) {
+    if (c == '/' || c == '\\') c = '_';
+  }
+  return std::filesystem::temp_directory_path() / leaf;
 }
 
 }  // namespace test_support

@@ -20,6 +20,10 @@ std::string ReadBytes(const std::filesystem::path& path);
 // Creates or replaces the file at path with bytes.
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 
+// A path in the system's temporary folder named after name and a token drawn once per process,
+// so that test runs of several build trees at once never share a folder. Nothing is created.
+std::filesystem::path ScratchPath(std::string_view name);
+
 }  // namespace test_support
 
 // GoogleTest (1.11 on) prints std::u16string itself in failure messages, as u"..." with the
