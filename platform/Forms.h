@@ -339,9 +339,10 @@ class FormsBackEnd {
 };
 
 // Opens the platform's native back end: the FLTK module on POSIX systems (loaded only now, so
-// that a run that never shows a window never pays for it), Win32 on Windows. nullptr when there
-// is none.
-std::unique_ptr<FormsBackEnd> OpenNativeBackEnd();
+// that a run that never shows a window never pays for it), looked for first in programFolder,
+// the folder the program was started from (ExecutableFolder); Win32 on Windows. nullptr when
+// there is none.
+std::unique_ptr<FormsBackEnd> OpenNativeBackEnd(const std::u16string& programFolder);
 
 class Application {
  public:
@@ -355,8 +356,10 @@ class Application {
   // closes; when there is none, or it cannot open a window, the form is closed as by its close
   // box. Returns when the form has closed.
   void Run(Form& form, const BackEndOpener& openBackEnd) const;
-  // Run with OpenNativeBackEnd.
-  void Run(Form& form) const { Run(form, OpenNativeBackEnd); }
+  // Run with OpenNativeBackEnd(programFolder).
+  void Run(Form& form, const std::u16string& programFolder) const {
+    Run(form, [&programFolder] { return OpenNativeBackEnd(programFolder); });
+  }
 };
 
 }  // namespace platform

@@ -1,7 +1,8 @@
 // Finding the native back end on POSIX systems: the FLTK back end is a module of its own, loaded
 // with dlopen only when a form survives its show handler, so that the executable links neither
-// FLTK nor X11 and a mode run never pays for them. The module is looked for beside the executable
-// first, then where the build put it.
+// FLTK nor X11 and a mode run never pays for them. The module is looked for in the folder the
+// program was started from first, then beside the executable a symbolic link leads to, then where
+// the build put it.
 
 #include <dlfcn.h>
 
@@ -9,7 +10,6 @@
 
 #include "platform/Forms.h"
 #include "platform/FormsModule.h"
-#include "platform/Process.h"
 #include "platform/ProcessDetail.h"
 #include "platform/Utf.h"
 
@@ -41,10 +41,10 @@ std::unique_ptr<FormsBackEnd> LoadModule(const std::string& path) {
 
 }  // namespace
 
-std::unique_ptr<FormsBackEnd> OpenNativeBackEnd() {
+std::unique_ptr<FormsBackEnd> OpenNativeBackEnd(const std::u16string& programFolder) {
   const std::string name = K715_FORMS_MODULE_NAME;
   if (name.empty()) return nullptr;
-  if (auto backEnd = LoadModule(detail::Utf16ToUtf8(ExecutableFolder()) + name)) return backEnd;
+  if (auto backEnd = LoadModule(detail::Utf16ToUtf8(programFolder) + name)) return backEnd;
   // Started through a symbolic link: the module lies beside the executable the link leads to.
   const std::string resolved = detail::Utf16ToUtf8(detail::ResolvedExecutablePath());
   const std::size_t slash = resolved.rfind('/');

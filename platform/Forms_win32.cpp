@@ -1025,7 +1025,7 @@ void Peer::ShowState() {
 
 }  // namespace
 
-std::unique_ptr<FormsBackEnd> OpenNativeBackEnd() {
+std::unique_ptr<FormsBackEnd> OpenNativeBackEnd(const std::u16string&) {
   return std::make_unique<Win32BackEnd>();
 }
 

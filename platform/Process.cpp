@@ -1,37 +1,9 @@
 #include "platform/Process.h"
 
-#include <climits>
-#include <exception>
-#include <vector>
-
 #include "platform/ProcessDetail.h"
 
 namespace platform {
 namespace {
-
-struct CommandLine {
-  bool recorded = false;
-  std::vector<std::u16string> arguments;  // the program name first
-};
-
-CommandLine& State() {
-  static CommandLine state;
-  return state;
-}
-
-// The recorded parameters; the system's own record until SetCommandLine is called.
-const std::vector<std::u16string>& Arguments() {
-  CommandLine& state = State();
-  if (!state.recorded) {
-    state.recorded = true;
-    try {
-      state.arguments = detail::SystemArguments(0, nullptr);
-    } catch (const std::exception&) {
-      state.arguments.clear();
-    }
-  }
-  return state.arguments;
-}
 
 // The index after the last separator of path (0 when there is none).
 std::size_t NameStart(const std::u16string& path) {
@@ -43,35 +15,12 @@ std::size_t NameStart(const std::u16string& path) {
 
 }  // namespace
 
-void SetCommandLine(int argc, char** argv) {
-  CommandLine& state = State();
-  state.recorded = true;
-  try {
-    state.arguments = detail::SystemArguments(argc, argv);
-  } catch (const std::exception&) {
-    state.arguments.clear();
-  }
+std::u16string ExecutablePath(const std::u16string& programName) {
+  return detail::SystemExecutablePath(programName);
 }
 
-int ParamCount() {
-  const std::size_t n = Arguments().size();
-  if (n <= 1) return 0;
-  return n - 1 > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(n - 1);
-}
-
-std::u16string ParamStr(int n) {
-  if (n == 0) return ExecutablePath();
-  if (n < 0 || n > ParamCount()) return std::u16string();
-  return Arguments()[static_cast<std::size_t>(n)];
-}
-
-std::u16string ExecutablePath() {
-  const std::vector<std::u16string>& arguments = Arguments();
-  return detail::SystemExecutablePath(arguments.empty() ? std::u16string() : arguments[0]);
-}
-
-std::u16string ExecutableFolder() {
-  const std::u16string path = ExecutablePath();
+std::u16string ExecutableFolder(const std::u16string& programName) {
+  const std::u16string path = ExecutablePath(programName);
   return path.substr(0, NameStart(path));
 }
 

@@ -1,34 +1,22 @@
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/Process.h"
 #include "platform/ProcessDetail.h"
 #include "platform/Utf.h"
 
-// POSIX: the parameters are main's argv in UTF-8; the executable is /proc/self/exe where the
-// system has it.
+// POSIX: the parameters are main's argv in UTF-8; the executable's path is the one argv[0] gives
+// (links left unresolved) when it names the running executable, /proc/self/exe otherwise.
 
 namespace platform::detail {
 namespace {
-
-// The whole contents of a file under /proc (whose size stat does not give), or "" on failure.
-std::string ReadProcFile(const char* path) {
-  std::string data;
-  FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return data;
-  char buffer[4096];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) data.append(buffer, got);
-  std::fclose(file);
-  return data;
-}
 
 std::string CurrentFolder() {
   std::string folder(256, '\0');
@@ -73,34 +61,6 @@ std::string AbsoluteProgramName(const std::string& name) {
   }
   return name;
 }
-
-}  // namespace
-
-std::vector<std::u16string> SystemArguments(int argc, char** argv) {
-  std::vector<std::u16string> arguments;
-  if (argv != nullptr) {
-    for (int i = 0; i < argc; ++i) {
-      arguments.push_back(Utf8ToUtf16(argv[i] != nullptr ? argv[i] : ""));
-    }
-    return arguments;
-  }
-  // The parameters as NUL-terminated strings one after the other.
-  const std::string all = ReadProcFile("/proc/self/cmdline");
-  std::size_t start = 0;
-  while (start < all.size()) {
-    std::size_t end = all.find('\0', start);
-    if (end == std::string::npos) end = all.size();
-    arguments.push_back(Utf8ToUtf16(std::string_view(all).substr(start, end - start)));
-    start = end + 1;
-  }
-  return arguments;
-}
-
-bool ArgumentsComeFromMain() {
-  return true;
-}
-
-namespace {
 
 // The executable as the system resolved it (links followed); "" where it cannot tell.
 std::string ResolvedExecutable() {
@@ -157,3 +117,20 @@ bool IsPathSeparator(char16_t c) {
 }
 
 }  // namespace platform::detail
+
+namespace platform {
+
+CommandLine ReadCommandLine(int argc, char** argv) {
+  CommandLine commandLine;
+  for (int i = 0; argv != nullptr && i < argc; ++i) {
+    std::u16string argument = detail::Utf8ToUtf16(argv[i] != nullptr ? argv[i] : "");
+    if (i == 0) {
+      commandLine.programName = std::move(argument);
+    } else {
+      commandLine.params.push_back(std::move(argument));
+    }
+  }
+  return commandLine;
+}
+
+}  // namespace platform

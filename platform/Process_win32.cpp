@@ -1,16 +1,18 @@
 #include <memory>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include <windows.h>
 
 #include <shellapi.h>
 
+#include "platform/Process.h"
 #include "platform/ProcessDetail.h"
 
-// Windows: the parameters come from the process's own wide command line, split by
+// Windows: the parameters come from the process's own wide command line, split once by
 // CommandLineToArgvW as the system splits it for every program (quotes group, backslashes before
-// a quote escape it); main's argv is not used. The executable is the module of the process.
+// a quote escape it); main's argv, narrowed to the ANSI code page, is not used. The executable is
+// the module of the process.
 
 namespace platform::detail {
 namespace {
@@ -27,19 +29,6 @@ std::u16string FromWide(const wchar_t* s) {
 }
 
 }  // namespace
-
-std::vector<std::u16string> SystemArguments(int, char**) {
-  std::vector<std::u16string> arguments;
-  int count = 0;
-  const std::unique_ptr<LPWSTR, FreeLocal> split(CommandLineToArgvW(GetCommandLineW(), &count));
-  if (split == nullptr) return arguments;
-  for (int i = 0; i < count; ++i) arguments.push_back(FromWide(split.get()[i]));
-  return arguments;
-}
-
-bool ArgumentsComeFromMain() {
-  return false;
-}
 
 std::u16string SystemExecutablePath(const std::u16string& argv0) {
   // GetModuleFileNameW cuts the name to the buffer and then returns the buffer's full size.
@@ -67,3 +56,24 @@ bool IsPathSeparator(char16_t c) {
 }
 
 }  // namespace platform::detail
+
+namespace platform {
+
+CommandLine ReadCommandLine(int, char**) {
+  CommandLine commandLine;
+  int count = 0;
+  const std::unique_ptr<LPWSTR, detail::FreeLocal> split(
+      CommandLineToArgvW(GetCommandLineW(), &count));
+  if (split == nullptr) return commandLine;
+  for (int i = 0; i < count; ++i) {
+    std::u16string argument = detail::FromWide(split.get()[i]);
+    if (i == 0) {
+      commandLine.programName = std::move(argument);
+    } else {
+      commandLine.params.push_back(std::move(argument));
+    }
+  }
+  return commandLine;
+}
+
+}  // namespace platform

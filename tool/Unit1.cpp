@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 #include "common/MyFunc.h"
 #include "platform/FileSystem.h"
@@ -58,12 +59,11 @@ void FillList(platform::ComboBox& box, const std::array<DialogLayout::ListRun, N
 
 }  // namespace
 
-RunContext RunContext::FromProcess() {
+RunContext RunContext::FromCommandLine(platform::CommandLine commandLine) {
   RunContext context;
-  context.executablePath = platform::ExecutablePath();
-  context.executableFolder = platform::ExecutableFolder();
-  const int n = platform::ParamCount();
-  for (int i = 1; i <= n; ++i) context.params.push_back(platform::ParamStr(i));
+  context.executablePath = platform::ExecutablePath(commandLine.programName);
+  context.executableFolder = platform::ExecutableFolder(commandLine.programName);
+  context.params = std::move(commandLine.params);
   return context;
 }
 
@@ -129,9 +129,9 @@ void TForm1::LayOut() {
   Button2.SetCancel(true);
 }
 
-std::u16string TForm1::ParamStr(int n) const {
-  if (n < 1 || n > ParamCount()) return u"";
-  return context_.params[static_cast<std::size_t>(n) - 1];
+std::u16string TForm1::Param(std::size_t n, std::u16string_view fallback) const {
+  if (n < 1 || n > context_.params.size()) return std::u16string(fallback);
+  return context_.params[n - 1];
 }
 
 // ---- Settings file ----
@@ -225,7 +225,7 @@ void TForm1::SaveDatFile() {
 // ---- Showing and closing ----
 
 void TForm1::FormShow() {
-  if (ParamCount() >= 1) SetState(platform::WindowState::Minimized);
+  if (ModeRun()) SetState(platform::WindowState::Minimized);
   try {
     RunShow();
   } catch (const std::exception&) {
@@ -233,7 +233,7 @@ void TForm1::FormShow() {
     // closes all the same, and its close withdraws the host's file rather than leave the host
     // its own input to carry out.
     runFailed_ = true;
-    if (ParamCount() >= 1) Close();
+    if (ModeRun()) Close();
   }
 }
 
@@ -250,7 +250,7 @@ void TForm1::RunShow() {
   // nothing then, and the answer still goes back.
   JG->OpenTempFile(AppPath + kTempFileName);
   JG->S_Init();
-  if (ParamCount() == 0) {
+  if (!ModeRun()) {
     turn_.Release();
     FillDialog();
     return;
@@ -262,7 +262,7 @@ void TForm1::RunShow() {
   JG->S_Ltp(ltp, 1);
   JG->S_Wid(wid);
 
-  const std::u16string mode = ParamStr(1);
+  const std::u16string mode = Param(1, u"");
   const double axis = JG->Jikukaku;
   if (mode == u"/R0") {
     DrawPointToPoint();
@@ -277,13 +277,13 @@ void TForm1::RunShow() {
   } else if (mode == u"/R5") {
     DrawAlong(axis + 90.0);
   } else if (mode == u"/R6") {
-    DrawAlong(axis + TextToFloat(ParamStr(2)));
+    DrawAlong(axis + TextToFloat(Param(2, u"")));
   }
   Close();
 }
 
 void TForm1::FormClose() {
-  if (ParamCount() >= 1) {
+  if (ModeRun()) {
     bool delivered = false;
     try {
       // SaveTempFile removes the file itself when it cannot write it whole.
@@ -322,9 +322,9 @@ void TForm1::WithdrawHostFile(const std::u16string& tempFile) {
 
 bool TForm1::hostFileSettled = false;
 
-void TForm1::EndFailedRun() {
-  if (hostFileSettled || platform::ParamCount() < 1) return;
-  WithdrawHostFile(platform::ExecutableFolder() + kTempFileName);
+void TForm1::EndFailedRun(const RunContext& context) {
+  if (hostFileSettled || context.params.empty()) return;
+  WithdrawHostFile(context.executableFolder + kTempFileName);
 }
 
 // ---- Modes ----
@@ -379,7 +379,7 @@ void TForm1::DrawFromLast() {
 // for Last and takes one parameter only.
 void TForm1::DrawTyped() {
   std::u16string t[6];
-  for (int n = 2; n <= 5; ++n) t[n] = n <= ParamCount() ? ParamStr(n) : u"0.0";
+  for (std::size_t n = 2; n <= 5; ++n) t[n] = Param(n, u"0.0");
   if (t[2] == u"@") {
     t[5] = t[4];
     t[4] = t[3];

@@ -7,12 +7,15 @@
 // writes the lines back to the host (mode runs only) and saves the settings file.
 // The form owns its controls and, from showing to closing, the data object JG.
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/FileLock.h"
 #include "platform/Forms.h"
+#include "platform/Process.h"
 #include "tempfile/JwwGaibu.h"
 
 // Where a run takes place: the executable and the parameters it was given.
@@ -21,8 +24,8 @@ struct RunContext {
   std::u16string executableFolder;     // ending in a path separator
   std::vector<std::u16string> params;  // parameter 1 first
 
-  // The running process's own.
-  static RunContext FromProcess();
+  // The run of the program started by commandLine: its parameters and its executable.
+  static RunContext FromCommandLine(platform::CommandLine commandLine);
 };
 
 class TForm1 : public platform::Form {
@@ -63,9 +66,10 @@ class TForm1 : public platform::Form {
   // is left alone: writing the values before reading over it would lose its presets.
   void SaveDatFile();
 
-  // Called by main when a mode run failed before its form could close (out of memory in
-  // starting up): the host's file is removed, so that the host does not carry out its own input.
-  static void EndFailedRun();
+  // Called by main when the mode run of context failed before its form could close (out of
+  // memory in starting up): the host's file is removed, so that the host does not carry out its
+  // own input.
+  static void EndFailedRun(const RunContext& context);
 
   // ---- Event handlers ----
   void FormShow();
@@ -82,8 +86,9 @@ class TForm1 : public platform::Form {
     double y = 0.0;
   };
 
-  int ParamCount() const { return static_cast<int>(context_.params.size()); }
-  std::u16string ParamStr(int n) const;
+  bool ModeRun() const { return !context_.params.empty(); }
+  // Parameter n (1 first); fallback when the command line has fewer.
+  std::u16string Param(std::size_t n, std::u16string_view fallback) const;
 
   void RunShow();
   void TakeTurn();

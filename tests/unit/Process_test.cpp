@@ -14,67 +14,47 @@ namespace {
 using platform::ChangeFileExt;
 using test_support::U16;
 
-// Restores the process's own parameters after a test that recorded others.
-class ProcessTest : public ::testing::Test {
- protected:
-  void TearDown() override { platform::SetCommandLine(0, nullptr); }
+// What main received: the arguments this test program was started with, as GoogleTest kept them.
+class MainArguments {
+ public:
+  MainArguments() : texts_(::testing::internal::GetArgvs()) {
+    for (std::string& text : texts_) pointers_.push_back(text.data());
+    pointers_.push_back(nullptr);
+  }
+  int argc() const { return static_cast<int>(texts_.size()); }
+  char** argv() { return pointers_.data(); }
+  const std::vector<std::string>& texts() const { return texts_; }
+
+ private:
+  std::vector<std::string> texts_;
+  std::vector<char*> pointers_;
 };
 
-TEST_F(ProcessTest, ParametersComeFromTheRecordedCommandLine) {
-  if (!platform::detail::ArgumentsComeFromMain()) {
-    GTEST_SKIP() << "this system reads its own command line";
-  }
-  char program[] = "k715";
-  char mode[] = "/R3";
-  char japanese[] = "\xE7\xB7\x9A\xE8\x89\xB2";  // 線色
-  char invalid[] =
-      "a\xFF"
-      "b";
-  char empty[] = "";
-  char* argv[] = {program, mode, japanese, invalid, empty, nullptr};
-  platform::SetCommandLine(5, argv);
-  EXPECT_EQ(platform::ParamCount(), 4);
-  EXPECT_EQ(platform::ParamStr(1), u"/R3");
-  EXPECT_EQ(platform::ParamStr(2), U16("線色"));
-  EXPECT_EQ(platform::ParamStr(3), u"a\uFFFDb");
-  EXPECT_EQ(platform::ParamStr(4), u"");
-  EXPECT_EQ(platform::ParamStr(5), u"");
-  EXPECT_EQ(platform::ParamStr(-1), u"");
-  // Parameter 0 is the executable's path, not the name main received.
-  EXPECT_EQ(platform::ParamStr(0), platform::ExecutablePath());
+// On POSIX systems the parameters are main's own; on Windows the process's command line, split
+// once, which for this program's ASCII arguments gives what the C runtime handed main.
+TEST(ReadCommandLine, GivesTheParametersThisProgramWasStartedWith) {
+  MainArguments main;
+  ASSERT_GE(main.argc(), 1);
+  const platform::CommandLine commandLine = platform::ReadCommandLine(main.argc(), main.argv());
+  EXPECT_EQ(commandLine.programName, U16(main.texts()[0]));
+  std::vector<std::u16string> expected;
+  for (std::size_t i = 1; i < main.texts().size(); ++i) expected.push_back(U16(main.texts()[i]));
+  EXPECT_EQ(commandLine.params, expected);
 }
 
-TEST_F(ProcessTest, NoParameters) {
-  char program[] = "k715";
-  char* argv[] = {program, nullptr};
-  platform::SetCommandLine(1, argv);
-  if (platform::detail::ArgumentsComeFromMain()) {
-    EXPECT_EQ(platform::ParamCount(), 0);
-  }
-  EXPECT_EQ(platform::ParamStr(platform::ParamCount() + 1), u"");
-  EXPECT_EQ(platform::ParamStr(-5), u"");
-}
-
-TEST_F(ProcessTest, WithoutARecordedCommandLineTheSystemsOwnIsUsed) {
-  platform::SetCommandLine(0, nullptr);
-  const std::vector<std::u16string> own = platform::detail::SystemArguments(0, nullptr);
-  ASSERT_FALSE(own.empty());
-  EXPECT_EQ(platform::ParamCount(), static_cast<int>(own.size()) - 1);
-  for (int i = 1; i <= platform::ParamCount(); ++i) {
-    EXPECT_EQ(platform::ParamStr(i), own[static_cast<std::size_t>(i)]);
+TEST(ExecutablePath, NamesThisTestProgramWhateverTheProgramName) {
+  for (const std::u16string& programName : {std::u16string(), std::u16string(u"k715")}) {
+    SCOPED_TRACE(test_support::U8(programName));
+    const std::filesystem::path path(platform::ExecutablePath(programName));
+    EXPECT_TRUE(path.is_absolute());
+    EXPECT_EQ(path.stem(), "platform_test");
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
   }
 }
 
-TEST_F(ProcessTest, ExecutablePathNamesThisTestProgram) {
-  const std::filesystem::path path(platform::ExecutablePath());
-  EXPECT_TRUE(path.is_absolute());
-  EXPECT_EQ(path.stem(), "platform_test");
-  EXPECT_TRUE(std::filesystem::is_regular_file(path));
-}
-
-TEST_F(ProcessTest, ExecutableFolderEndsInASeparator) {
-  const std::u16string path = platform::ExecutablePath();
-  const std::u16string folder = platform::ExecutableFolder();
+TEST(ExecutableFolder, EndsInASeparator) {
+  const std::u16string path = platform::ExecutablePath(u"");
+  const std::u16string folder = platform::ExecutableFolder(u"");
   ASSERT_FALSE(folder.empty());
   EXPECT_TRUE(platform::detail::IsPathSeparator(folder.back()));
   ASSERT_EQ(path.compare(0, folder.size(), folder), 0);
@@ -88,7 +68,8 @@ TEST_F(ProcessTest, ExecutableFolderEndsInASeparator) {
 // that is not this program, or none, gives the executable the system resolved.
 TEST(SystemExecutablePath, StartedThroughALinkIsTheLinksPath) {
   namespace fs = std::filesystem;
-  if (!platform::detail::ArgumentsComeFromMain()) {
+  // Windows records the path the program was started by itself, whatever name is given.
+  if (platform::detail::IsPathSeparator(u'\\')) {
     GTEST_SKIP() << "this system records the path the program was started by";
   }
   const std::u16string resolved = platform::detail::SystemExecutablePath(u"");

@@ -628,6 +628,19 @@ TEST_F(Unit1Test, DialogSavesTheWindowsPosition) {
   EXPECT_EQ(DatLines(), Settings("0", "0", {}, "0", "0", "-1", "640", "480"));
 }
 
+// The run's context comes from the command line that main read: its parameters as they stand
+// (an empty one included), and the executable as the system reports it when the name it was
+// started by names no such program.
+TEST(RunContext, FromCommandLineKeepsTheParametersAndFindsTheExecutable) {
+  const RunContext context =
+      RunContext::FromCommandLine({u"k715", {u"/R3", u"", U16("線色"), u"@1"}});
+  EXPECT_EQ(context.params, (std::vector<std::u16string>{u"/R3", u"", U16("線色"), u"@1"}));
+  EXPECT_EQ(fs::path(context.executablePath).stem(), "Unit1_test");
+  EXPECT_EQ(fs::path(context.executableFolder),
+            fs::path(context.executablePath).parent_path() / "");
+  EXPECT_EQ(context.executablePath.rfind(context.executableFolder, 0), 0u);
+}
+
 TEST(Unit1Layout, ListsHoldTheirEntriesInIndexOrder) {
   TForm1 form(RunContext{u"/nonexistent/k715", u"/nonexistent/", {}});
   form.Show();
