@@ -1,9 +1,10 @@
 #ifndef TOOL_DIALOGLAYOUT_H
 #define TOOL_DIALOGLAYOUT_H
 
-// The line-attribute dialog as named data: the form's size, caption, colour and font, every
-// control's parent, place, size, tab order and caption, and the texts of the three lists. TForm1
-// puts these into its controls; the back ends show the controls as they find them.
+// The line-attribute dialog as named data: the form's size, caption, colour, font and border, one
+// row for every control (kind, parent, place, size, tab order, caption and setting), and the
+// texts of the three lists. TForm1 builds its controls from these rows; the back ends show the
+// controls as they find them.
 
 #include <array>
 #include <string_view>
@@ -23,7 +24,28 @@ inline constexpr int kFontHeight = 13;
 inline constexpr int kDefaultLeft = 50;
 inline constexpr int kDefaultTop = 50;
 
-enum class Kind { Panel, Label, ComboList, ComboEdit, ListBox, Button };
+// The form's border: fixed in size, with the system menu and the minimise box only.
+inline constexpr bool kFixedSize = true;
+inline constexpr bool kMinimizeBox = true;
+inline constexpr bool kMaximizeBox = false;
+
+enum class Kind {
+  Panel,
+  Label,
+  ComboList,  // a drop-down list for choice only
+  ComboEdit,  // a drop-down list with an editable text
+  ListBox,    // a list of which one entry at a time is selected
+  Button,
+};
+
+// What a control has beyond its place and caption.
+enum class Setting {
+  None,
+  MoneyGreen,  // background kMoneyGreen (otherwise the system's colour of its kind)
+  ImeOff,      // no input method editor while the box has the focus
+  Default,     // the default button, pressed by Enter
+  Cancel,      // the cancel button, pressed by Esc
+};
 
 inline constexpr int kNoTabOrder = -1;
 
@@ -32,39 +54,44 @@ struct ControlSpec {
   Kind kind;
   std::u16string_view parent;  // the form when empty
   int left, top, width, height;
-  int tabOrder;  // among the parent's children; kNoTabOrder for labels
-  std::u16string_view caption;
+  int tabOrder;                 // among the parent's children; kNoTabOrder for labels
+  std::u16string_view caption;  // "&" marks the access key that follows it
+  Setting setting;
 };
 
-inline constexpr ControlSpec kPanel1{u"Panel1", Kind::Panel, u"", 0, 0, 422, 100, 0, u""};
-inline constexpr ControlSpec kPanel2{u"Panel2", Kind::Panel, u"", 0, 100, 422, 41, 1, u""};
-inline constexpr ControlSpec kLabel1{u"Label1", Kind::Label, u"Panel1",   12,     14,
-                                     30,        16,          kNoTabOrder, u"線色"};
-inline constexpr ControlSpec kLabel2{u"Label2", Kind::Label, u"Panel1",   12,     44,
-                                     30,        16,          kNoTabOrder, u"線種"};
-inline constexpr ControlSpec kLabel3{u"Label3", Kind::Label, u"Panel1",   12,     74,
-                                     30,        16,          kNoTabOrder, u"線幅"};
-inline constexpr ControlSpec kComboBox1{u"ComboBox1", Kind::ComboList, u"Panel1", 56, 9, 129, 24, 0,
-                                        u""};
-inline constexpr ControlSpec kComboBox2{
-    u"ComboBox2", Kind::ComboList, u"Panel1", 56, 39, 129, 24, 1, u""};
-inline constexpr ControlSpec kComboBox3{
-    u"ComboBox3", Kind::ComboEdit, u"Panel1", 56, 69, 129, 24, 2, u""};
-inline constexpr ControlSpec kButton3{u"Button3", Kind::Button, u"Panel1", 192,     9,
-                                      73,         32,           3,         u"登録→"};
-inline constexpr ControlSpec kButton4{u"Button4", Kind::Button, u"Panel1", 192,     64,
-                                      73,         30,           4,         u"削除←"};
-inline constexpr ControlSpec kListBox1{u"ListBox1", Kind::ListBox, u"Panel1", 271, 9, 146, 85, 5,
-                                       u""};
-inline constexpr ControlSpec kButton1{u"Button1", Kind::Button, u"Panel2", 4,           4,
-                                      85,         35,           0,         u"ＯＫ (&Y)"};
-inline constexpr ControlSpec kButton2{u"Button2", Kind::Button,      u"Panel2", 100, 4, 130, 35,
-                                      1,          u"キャンセル (&N)"};
+// Every control, parents before their children: its place (left, top) and size (w, h) in pixels
+// inside its parent, its tab order and caption.
+inline constexpr std::array<ControlSpec, 13> kControls = [] {
+  using enum Kind;
+  using enum Setting;
+  constexpr int none = kNoTabOrder;
+  // clang-format off
+  return std::array<ControlSpec, 13>{{
+    // name        kind       parent    left  top    w    h   tab  caption             setting
+    {u"Panel1",    Panel,     u"",         0,   0, 422, 100,    0, u"",                MoneyGreen},
+    {u"Panel2",    Panel,     u"",         0, 100, 422,  41,    1, u"",                MoneyGreen},
+    {u"Label1",    Label,     u"Panel1",  12,  14,  30,  16, none, u"線色",            None},
+    {u"Label2",    Label,     u"Panel1",  12,  44,  30,  16, none, u"線種",            None},
+    {u"Label3",    Label,     u"Panel1",  12,  74,  30,  16, none, u"線幅",            None},
+    {u"ComboBox1", ComboList, u"Panel1",  56,   9, 129,  24,    0, u"",                ImeOff},
+    {u"ComboBox2", ComboList, u"Panel1",  56,  39, 129,  24,    1, u"",                ImeOff},
+    {u"ComboBox3", ComboEdit, u"Panel1",  56,  69, 129,  24,    2, u"",                ImeOff},
+    {u"Button3",   Button,    u"Panel1", 192,   9,  73,  32,    3, u"登録→",           None},
+    {u"Button4",   Button,    u"Panel1", 192,  64,  73,  30,    4, u"削除←",           None},
+    {u"ListBox1",  ListBox,   u"Panel1", 271,   9, 146,  85,    5, u"",                None},
+    {u"Button1",   Button,    u"Panel2",   4,   4,  85,  35,    0, u"ＯＫ (&Y)",       Default},
+    {u"Button2",   Button,    u"Panel2", 100,   4, 130,  35,    1, u"キャンセル (&N)", Cancel},
+  }};
+  // clang-format on
+}();
 
-// Every control, parents before their children.
-inline constexpr std::array<ControlSpec, 13> kControls{
-    kPanel1,    kPanel2,  kLabel1,  kLabel2,   kLabel3,  kComboBox1, kComboBox2,
-    kComboBox3, kButton3, kButton4, kListBox1, kButton1, kButton2};
+// The row of the control called name; nullptr when the table has none.
+constexpr const ControlSpec* FindControl(std::u16string_view name) {
+  for (const ControlSpec& spec : kControls) {
+    if (spec.name == name) return &spec;
+  }
+  return nullptr;
+}
 
 // A run of list entries: the literal alone (count 0), or the literal followed by first,
 // first + 1, ... in plain decimal (count entries).

@@ -7,9 +7,11 @@
 
 #include "tool/Unit1.h"
 
+#include <cassert>
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <string_view>
 #include <utility>
 
 #include "common/MyFunc.h"
@@ -36,17 +38,50 @@ constexpr char16_t kTempFileName[] = u"JWC_TEMP.TXT";
 // it goes on without its turn rather than not at all.
 constexpr std::chrono::milliseconds kTurnWait{5000};
 
-void Place(platform::Control& control, const DialogLayout::ControlSpec& spec) {
+namespace L = DialogLayout;
+
+// The control called name among root and its descendants; nullptr when there is none.
+platform::Control* Descendant(platform::Control& root, std::u16string_view name) {
+  if (root.Name() == name) return &root;
+  for (platform::Control* child : root.Children()) {
+    if (platform::Control* found = Descendant(*child, name)) return found;
+  }
+  return nullptr;
+}
+
+// The parent that the table gives the control called name: the form, or the form's control of
+// that name, made before it (the table lists parents before their children).
+platform::Control& ParentOf(platform::Form& form, std::u16string_view name) {
+  const L::ControlSpec* spec = L::FindControl(name);
+  assert(spec != nullptr);
+  if (spec == nullptr || spec->parent.empty()) return form;
+  platform::Control* parent = Descendant(form, spec->parent);
+  assert(parent != nullptr);
+  return parent != nullptr ? *parent : form;
+}
+
+// Puts the place, tab order, caption and setting of spec into control, which is of spec's kind.
+void Apply(platform::Control& control, const L::ControlSpec& spec) {
   control.SetBounds(spec.left, spec.top, spec.width, spec.height);
-  control.SetTabOrder(spec.tabOrder == DialogLayout::kNoTabOrder ? platform::kNoTabOrder
-                                                                 : spec.tabOrder);
+  control.SetTabOrder(spec.tabOrder == L::kNoTabOrder ? platform::kNoTabOrder : spec.tabOrder);
   control.SetCaption(std::u16string(spec.caption));
+  if (spec.setting == L::Setting::MoneyGreen) control.SetColor(L::kMoneyGreen);
+  if (auto* box = dynamic_cast<platform::ComboBox*>(&control)) {
+    box->SetStyle(spec.kind == L::Kind::ComboList ? platform::ComboStyle::DropDownList
+                                                  : platform::ComboStyle::DropDown);
+    box->SetIme(spec.setting == L::Setting::ImeOff ? platform::ImeMode::Off
+                                                   : platform::ImeMode::Default);
+  }
+  if (auto* button = dynamic_cast<platform::Button*>(&control)) {
+    button->SetDefault(spec.setting == L::Setting::Default);
+    button->SetCancel(spec.setting == L::Setting::Cancel);
+  }
 }
 
 template <std::size_t N>
-void FillList(platform::ComboBox& box, const std::array<DialogLayout::ListRun, N>& runs) {
+void FillList(platform::ComboBox& box, const std::array<L::ListRun, N>& runs) {
   box.Items.Clear();
-  for (const DialogLayout::ListRun& run : runs) {
+  for (const L::ListRun& run : runs) {
     if (run.count == 0) {
       box.Items.Add(std::u16string(run.text));
       continue;
@@ -67,21 +102,22 @@ RunContext RunContext::FromCommandLine(platform::CommandLine commandLine) {
   return context;
 }
 
+// Each control is made in the parent that the layout table gives it.
 TForm1::TForm1(RunContext context)
     : platform::Form(u"Form1"),
-      Panel1(*this, u"Panel1"),
-      Panel2(*this, u"Panel2"),
-      Label1(Panel1, u"Label1"),
-      Label2(Panel1, u"Label2"),
-      Label3(Panel1, u"Label3"),
-      ComboBox1(Panel1, u"ComboBox1"),
-      ComboBox2(Panel1, u"ComboBox2"),
-      ComboBox3(Panel1, u"ComboBox3"),
-      Button3(Panel1, u"Button3"),
-      Button4(Panel1, u"Button4"),
-      ListBox1(Panel1, u"ListBox1"),
-      Button1(Panel2, u"Button1"),
-      Button2(Panel2, u"Button2"),
+      Panel1(ParentOf(*this, u"Panel1"), u"Panel1"),
+      Panel2(ParentOf(*this, u"Panel2"), u"Panel2"),
+      Label1(ParentOf(*this, u"Label1"), u"Label1"),
+      Label2(ParentOf(*this, u"Label2"), u"Label2"),
+      Label3(ParentOf(*this, u"Label3"), u"Label3"),
+      ComboBox1(ParentOf(*this, u"ComboBox1"), u"ComboBox1"),
+      ComboBox2(ParentOf(*this, u"ComboBox2"), u"ComboBox2"),
+      ComboBox3(ParentOf(*this, u"ComboBox3"), u"ComboBox3"),
+      Button3(ParentOf(*this, u"Button3"), u"Button3"),
+      Button4(ParentOf(*this, u"Button4"), u"Button4"),
+      ListBox1(ParentOf(*this, u"ListBox1"), u"ListBox1"),
+      Button1(ParentOf(*this, u"Button1"), u"Button1"),
+      Button2(ParentOf(*this, u"Button2"), u"Button2"),
       context_(std::move(context)),
       hostFile_(context_.executableFolder + kTempFileName) {
   LayOut();
@@ -95,38 +131,18 @@ TForm1::TForm1(RunContext context)
 }
 
 void TForm1::LayOut() {
-  namespace L = DialogLayout;
   SetCaption(std::u16string(L::kCaption));
   SetBounds(L::kDefaultLeft, L::kDefaultTop, L::kClientWidth, L::kClientHeight);
-  SetBorder(platform::BorderStyle::Single);
-  SetIcons({.systemMenu = true, .minimize = true, .maximize = false});
+  SetBorder(L::kFixedSize ? platform::BorderStyle::Single : platform::BorderStyle::Sizeable);
+  SetIcons({.systemMenu = true, .minimize = L::kMinimizeBox, .maximize = L::kMaximizeBox});
   SetColor(L::kMoneyGreen);
   SetFont({std::u16string(L::kFontName), L::kFontHeight});
-
-  Place(Panel1, L::kPanel1);
-  Place(Panel2, L::kPanel2);
-  Panel1.SetColor(L::kMoneyGreen);
-  Panel2.SetColor(L::kMoneyGreen);
-  Place(Label1, L::kLabel1);
-  Place(Label2, L::kLabel2);
-  Place(Label3, L::kLabel3);
-  Place(ComboBox1, L::kComboBox1);
-  Place(ComboBox2, L::kComboBox2);
-  Place(ComboBox3, L::kComboBox3);
-  ComboBox1.SetStyle(platform::ComboStyle::DropDownList);
-  ComboBox2.SetStyle(platform::ComboStyle::DropDownList);
-  ComboBox3.SetStyle(platform::ComboStyle::DropDown);
-  for (platform::ComboBox* box : {&ComboBox1, &ComboBox2, &ComboBox3}) {
-    box->SetIme(platform::ImeMode::Off);
+  for (const L::ControlSpec& spec : L::kControls) {
+    platform::Control* control = Descendant(*this, spec.name);
+    assert(control != nullptr);
+    if (control != nullptr) Apply(*control, spec);
   }
   for (std::u16string_view item : L::kWidthList) ComboBox3.Items.Add(std::u16string(item));
-  Place(Button3, L::kButton3);
-  Place(Button4, L::kButton4);
-  Place(ListBox1, L::kListBox1);
-  Place(Button1, L::kButton1);
-  Place(Button2, L::kButton2);
-  Button1.SetDefault(true);
-  Button2.SetCancel(true);
 }
 
 std::u16string TForm1::Param(std::size_t n, std::u16string_view fallback) const {
@@ -151,8 +167,8 @@ void TForm1::OpenDatFile() {
 }
 
 void TForm1::ResetSettings() {
-  SetLeft(DialogLayout::kDefaultLeft);
-  SetTop(DialogLayout::kDefaultTop);
+  SetLeft(L::kDefaultLeft);
+  SetTop(L::kDefaultTop);
   LastPx = 0.0;
   LastPy = 0.0;
   col = 0;
@@ -432,8 +448,8 @@ void TForm1::DrawAlong(double dir) {
 // ---- The dialog ----
 
 void TForm1::FillDialog() {
-  FillList(ComboBox1, DialogLayout::kColorList);
-  FillList(ComboBox2, DialogLayout::kLineTypeList);
+  FillList(ComboBox1, L::kColorList);
+  FillList(ComboBox2, L::kLineTypeList);
   ComboBox3.SetText(u"");
   ComboBox1.SetItemIndex(col);
   ComboBox2.SetItemIndex(ltp);

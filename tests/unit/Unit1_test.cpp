@@ -699,13 +699,24 @@ TEST(Unit1Layout, FormAndControlsFollowTheLayoutTable) {
     if (spec.tabOrder != L::kNoTabOrder) tabOrders[spec.parent].push_back(spec.tabOrder);
     EXPECT_EQ(spec.tabOrder == L::kNoTabOrder, spec.kind == L::Kind::Label);
   }
-  EXPECT_EQ(L::kPanel1.height + L::kPanel2.height, L::kClientHeight);
+  ASSERT_TRUE(L::FindControl(u"Panel1") && L::FindControl(u"Panel2"));
+  EXPECT_EQ(L::FindControl(u"Panel1")->height + L::FindControl(u"Panel2")->height,
+            L::kClientHeight);
+  EXPECT_EQ(L::FindControl(u"Form1"), nullptr);
   for (auto& [parent, orders] : tabOrders) {
     std::sort(orders.begin(), orders.end());
     for (std::size_t i = 0; i < orders.size(); ++i) EXPECT_EQ(orders[i], static_cast<int>(i));
   }
 
   // The form's controls as the table gives them.
+  const std::map<L::Kind, platform::ControlKind> kKindOf = {
+      {L::Kind::Panel, platform::ControlKind::Panel},
+      {L::Kind::Label, platform::ControlKind::Label},
+      {L::Kind::ComboList, platform::ControlKind::ComboBox},
+      {L::Kind::ComboEdit, platform::ControlKind::ComboBox},
+      {L::Kind::ListBox, platform::ControlKind::ListBox},
+      {L::Kind::Button, platform::ControlKind::Button},
+  };
   const std::vector<const platform::Control*> controls = {
       &form.Panel1,    &form.Panel2,    &form.Label1,    &form.Label2,  &form.Label3,
       &form.ComboBox1, &form.ComboBox2, &form.ComboBox3, &form.Button3, &form.Button4,
@@ -723,6 +734,9 @@ TEST(Unit1Layout, FormAndControlsFollowTheLayoutTable) {
     EXPECT_EQ(c.Height(), spec.height);
     EXPECT_EQ(c.TabOrder(), spec.tabOrder);
     EXPECT_EQ(c.Caption(), spec.caption);
+    EXPECT_EQ(c.Kind(), kKindOf.at(spec.kind));
+    EXPECT_EQ(c.Color(),
+              spec.setting == L::Setting::MoneyGreen ? L::kMoneyGreen : platform::kDefaultColor);
   }
   struct Expected {
     const platform::Control* control;
