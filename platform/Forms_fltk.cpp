@@ -913,6 +913,11 @@ void Peer::ShowText() {
 }  // namespace
 }  // namespace platform
 
-extern "C" __attribute__((visibility("default"))) platform::FormsBackEnd* k715_forms_backend_v1() {
+// The module's entry points (FormsModule.h).
+extern "C" __attribute__((visibility("default"))) const char* k715_forms_interface() {
+  return platform::kFormsInterface;
+}
+
+extern "C" __attribute__((visibility("default"))) platform::FormsBackEnd* k715_forms_backend() {
   return new platform::FltkBackEnd();
 }

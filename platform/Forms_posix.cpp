@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 
+#include <cstring>
 #include <string>
 
 #include "platform/Forms.h"
@@ -24,14 +25,17 @@ namespace platform {
 
 namespace {
 
-// The back end of the module at path, or nullptr. A loaded module stays loaded until the process
-// ends: FLTK keeps state that outlives the back end object.
+// The back end of the module at path, or nullptr; also nullptr when the module was built against
+// another Forms.h. A loaded module stays loaded until the process ends: FLTK keeps state that
+// outlives the back end object.
 std::unique_ptr<FormsBackEnd> LoadModule(const std::string& path) {
   if (path.empty()) return nullptr;
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) return nullptr;
+  void* builtAgainst = dlsym(handle, kFormsModuleInterface);
   void* entry = dlsym(handle, kFormsModuleEntry);
-  if (entry == nullptr) {
+  if (builtAgainst == nullptr || entry == nullptr ||
+      std::strcmp(reinterpret_cast<FormsModuleInterface>(builtAgainst)(), kFormsInterface) != 0) {
     dlclose(handle);
     return nullptr;
   }
