@@ -1,5 +1,9 @@
 #include "platform/Process.h"
 
+#include <iterator>
+#include <utility>
+#include <vector>
+
 #include "platform/ProcessDetail.h"
 
 namespace platform {
@@ -14,6 +18,16 @@ std::size_t NameStart(const std::u16string& path) {
 }
 
 }  // namespace
+
+CommandLine ReadCommandLine(int argc, char** argv) {
+  std::vector<std::u16string> arguments = detail::ProgramArguments(argc, argv);
+  CommandLine commandLine;
+  if (arguments.empty()) return commandLine;
+  commandLine.programName = std::move(arguments.front());
+  commandLine.params.assign(std::make_move_iterator(arguments.begin() + 1),
+                            std::make_move_iterator(arguments.end()));
+  return commandLine;
+}
 
 std::u16string ExecutablePath(const std::u16string& programName) {
   return detail::SystemExecutablePath(programName);

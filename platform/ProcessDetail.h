@@ -2,11 +2,16 @@
 #define PLATFORM_PROCESSDETAIL_H
 
 // What the portable Process.cpp asks of the per-system sources (Process_posix.cpp,
-// Process_win32.cpp), which also read the command line (ReadCommandLine).
+// Process_win32.cpp).
 
 #include <string>
+#include <vector>
 
 namespace platform::detail {
+
+// The program's arguments, its name first, as ReadCommandLine describes them: on POSIX systems
+// argc and argv decoded, on Windows the process's own command line split once.
+std::vector<std::u16string> ProgramArguments(int argc, char** argv);
 
 // The full path the program was started by: programName (the name on the command line) made
 // absolute, through the search of PATH when it names no folder, with symbolic links left

@@ -3,12 +3,11 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/Process.h"
 #include "platform/ProcessDetail.h"
 #include "platform/Utf.h"
 
@@ -116,21 +115,12 @@ bool IsPathSeparator(char16_t c) {
   return c == u'/';
 }
 
-}  // namespace platform::detail
-
-namespace platform {
-
-CommandLine ReadCommandLine(int argc, char** argv) {
-  CommandLine commandLine;
+std::vector<std::u16string> ProgramArguments(int argc, char** argv) {
+  std::vector<std::u16string> arguments;
   for (int i = 0; argv != nullptr && i < argc; ++i) {
-    std::u16string argument = detail::Utf8ToUtf16(argv[i] != nullptr ? argv[i] : "");
-    if (i == 0) {
-      commandLine.programName = std::move(argument);
-    } else {
-      commandLine.params.push_back(std::move(argument));
-    }
+    arguments.push_back(Utf8ToUtf16(argv[i] != nullptr ? argv[i] : ""));
   }
-  return commandLine;
+  return arguments;
 }
 
-}  // namespace platform
+}  // namespace platform::detail

@@ -1,12 +1,11 @@
 #include <memory>
 #include <string>
-#include <utility>
+#include <vector>
 
 #include <windows.h>
 
 #include <shellapi.h>
 
-#include "platform/Process.h"
 #include "platform/ProcessDetail.h"
 
 // Windows: the parameters come from the process's own wide command line, split once by
@@ -50,30 +49,18 @@ std::u16string ResolvedExecutablePath() {
   return SystemExecutablePath(u"");
 }
 
+std::vector<std::u16string> ProgramArguments(int, char**) {
+  std::vector<std::u16string> arguments;
+  int count = 0;
+  const std::unique_ptr<LPWSTR, FreeLocal> split(CommandLineToArgvW(GetCommandLineW(), &count));
+  if (split == nullptr) return arguments;
+  for (int i = 0; i < count; ++i) arguments.push_back(FromWide(split.get()[i]));
+  return arguments;
+}
+
 // A backslash or slash ends a folder name, and a drive's colon ends the drive ("C:name").
 bool IsPathSeparator(char16_t c) {
   return c == u'\\' || c == u'/' || c == u':';
 }
 
 }  // namespace platform::detail
-
-namespace platform {
-
-CommandLine ReadCommandLine(int, char**) {
-  CommandLine commandLine;
-  int count = 0;
-  const std::unique_ptr<LPWSTR, detail::FreeLocal> split(
-      CommandLineToArgvW(GetCommandLineW(), &count));
-  if (split == nullptr) return commandLine;
-  for (int i = 0; i < count; ++i) {
-    std::u16string argument = detail::FromWide(split.get()[i]);
-    if (i == 0) {
-      commandLine.programName = std::move(argument);
-    } else {
-      commandLine.params.push_back(std::move(argument));
-    }
-  }
-  return commandLine;
-}
-
-}  // namespace platform
