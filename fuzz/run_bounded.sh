@@ -13,6 +13,7 @@
 #   K715_FUZZ_WORK   work folder for the grown corpora and crash inputs (default: a new temporary
 #                    folder, removed after a clean run); a second run with the same folder goes on
 #                    where the first stopped
+#   K715_JOBS        build jobs (default: the number of processors)
 #   K715_FUZZ_GROW   set to 1 to write the corpora back, minimised, into fuzz/corpus/grown after
 #                    a clean run (for a long run, to be committed)
 set -euo pipefail
@@ -21,10 +22,10 @@ seconds=${1:-60}
 build=${K715_FUZZ_BUILD:-$root/build-ci-fuzz}
 targets=(fuzz_load fuzz_roundtrip fuzz_numbers fuzz_settings)
 
-# Optimised, with debug information and with the assertions (no NDEBUG): more inputs a second.
-CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" -DK715_WERROR=ON -DK715_FUZZ=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
+# The fuzz preset: optimised, with debug information and with the assertions (no NDEBUG), for
+# more inputs a second.
+(cd "$root" && cmake --preset fuzz -B "$build" >/dev/null)
+cmake --build "$build" -j"${K715_JOBS:-$(nproc)}" --target "${targets[@]}"
 
 keep_work=${K715_FUZZ_WORK:+1}
 work=${K715_FUZZ_WORK:-$(mktemp -d "${TMPDIR:-/tmp}/k715_fuzz.XXXXXX")}

@@ -3,19 +3,21 @@
 # parameters under Wine and Xvfb, driven with xdotool by mouse and keyboard, its settings file
 # checked after each close. Screenshots of the dialog are kept in ARTIFACT_DIR.
 #
-# Usage: run_gui_wine.sh EXECUTABLE ARTIFACT_DIR WINE_RUN FONTS_REG
+# Usage: run_gui_wine.sh EXECUTABLE ARTIFACT_DIR WINE_RUN PREFIX
 #   WINE_RUN   the Wine runner of the cross build (cmake/wine-run.sh PREFIX PROGRAM ...)
-#   FONTS_REG  registry file that maps the Japanese system fonts to an installed CJK font
-# The Wine prefix (ARTIFACT_DIR/wineprefix) is made anew once per run and shared by the cases.
+#   PREFIX     the build's Wine prefix, shared with the other tests; the CTest fixture wine_prefix
+#              adds the font replacements of wine-fonts.reg (the Japanese system fonts mapped to
+#              an installed CJK font) before any test runs
 # Without a window manager, Wine's X window is the form's client area, placed where the client
 # area of a window at the form's left and top edges is.
 # Exit status 77 (skipped) when Wine, Xvfb, xdotool or xprop is missing.
 set -uo pipefail
 
-exe=${1:?usage: run_gui_wine.sh EXECUTABLE ARTIFACT_DIR WINE_RUN FONTS_REG}
-artifacts=${2:?usage: run_gui_wine.sh EXECUTABLE ARTIFACT_DIR WINE_RUN FONTS_REG}
-wine_run=${3:?usage: run_gui_wine.sh EXECUTABLE ARTIFACT_DIR WINE_RUN FONTS_REG}
-fonts_reg=${4:?usage: run_gui_wine.sh EXECUTABLE ARTIFACT_DIR WINE_RUN FONTS_REG}
+usage="usage: run_gui_wine.sh EXECUTABLE ARTIFACT_DIR WINE_RUN PREFIX"
+exe=${1:?$usage}
+artifacts=${2:?$usage}
+wine_run=${3:?$usage}
+prefix=${4:?$usage}
 for tool in Xvfb xdotool xprop; do
   command -v "$tool" >/dev/null || {
     echo "SKIP: $tool is missing"
@@ -36,9 +38,8 @@ mkdir -p "$artifacts"
 exe=$(realpath "$exe")
 artifacts=$(realpath "$artifacts")
 wine_run=$(realpath "$wine_run")
-fonts_reg=$(realpath "$fonts_reg")
+prefix=$(realpath -m "$prefix")
 
-prefix="$artifacts/wineprefix"
 work=$(mktemp -d "${TMPDIR:-/tmp}/k715_gui_wine.XXXXXX")
 xvfb_pid=""
 app_pid=""
@@ -67,16 +68,10 @@ export DISPLAY=":$(head -1 "$work/display")"
 unset WAYLAND_DISPLAY
 export WINEDEBUG=-all
 
-# A fresh prefix for this run, with the font replacements.
-rm -rf "$prefix" "$prefix.lock"
-cp "$fonts_reg" "$work/wine-fonts.reg"
-if ! (cd "$work" && bash "$wine_run" "$prefix" regedit /S wine-fonts.reg) >"$work/prefix.log" 2>&1
-then
-  echo "FAIL: the Wine prefix could not be made"
-  cat "$work/prefix.log"
-  exit 1
-fi
-rm -f "$work/wine-fonts.reg"
+# The prefix's server can still be up after the tests before this one, with a desktop that has
+# no display: it is ended, so that this run's processes start one of their own on this display.
+WINEPREFIX="$prefix" "$wineserver" -k 2>/dev/null
+WINEPREFIX="$prefix" "$wineserver" -w 2>/dev/null
 
 cp "$exe" "$work/k715.exe"
 # shellcheck source=tests/gui/common.sh
