@@ -5,7 +5,7 @@
 # (scripts/demo.sh) must print the tool's answer, then the install step of the test command
 # (scripts/install_deps.sh --windows) must succeed and every configure preset must configure.
 #
-# Usage: scripts/fresh_machine_check.sh        (as root; needs debootstrap)
+# Usage: scripts/fresh_machine_check.sh   (as root; installs debootstrap when missing)
 #   K715_FRESH_CACHE  folder kept between runs (default /var/cache/k715-fresh): the base system
 #                     as a tarball, and the packages apt downloaded; delete it to start afresh
 #   K715_JOBS         build jobs inside the fresh system (default: the number of processors)
@@ -30,7 +30,7 @@ fail() {
 }
 
 [[ $(id -u) -eq 0 ]] || fail "run as root (debootstrap, mount and chroot need it)"
-command -v debootstrap >/dev/null || fail "debootstrap is missing (apt-get install debootstrap)"
+"$root/scripts/install_deps.sh" --fresh-machine || fail "scripts/install_deps.sh --fresh-machine"
 git -C "$root" rev-parse --verify -q HEAD >/dev/null || fail "$root is no git repository"
 if [[ -n $(git -C "$root" status --porcelain --untracked-files=no) ]]; then
   say "note: uncommitted changes in $root are not part of the check (it clones HEAD)"

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building and testing need, where they are missing.
-# Usage: scripts/install_deps.sh [--windows]   (--windows adds the cross compiler and Wine)
+# Usage: scripts/install_deps.sh [--windows] [--fresh-machine]
+#   --windows        adds the cross compiler and Wine (the Windows build and its tests)
+#   --fresh-machine  adds debootstrap (scripts/fresh_machine_check.sh)
 #
 # apt's output goes to a log file; one line per stage is shown, and when apt fails, the end of
 # its log (its error) is shown and the script ends with apt's exit status.
@@ -12,9 +14,20 @@ set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libbenchmark-dev
   libfltk1.3-dev fluid fonts-noto-cjk strace xvfb xdotool x11-apps x11-utils imagemagick locales
   openbox)
-if [[ "${1:-}" == "--windows" ]]; then
-  packages+=(g++-mingw-w64-x86-64 wine64 fonts-wine googletest python3)
-fi
+windows=0
+for option in "$@"; do
+  case $option in
+  --windows)
+    windows=1
+    packages+=(g++-mingw-w64-x86-64 wine64 fonts-wine googletest python3)
+    ;;
+  --fresh-machine) packages+=(debootstrap) ;;
+  *)
+    echo "usage: $0 [--windows] [--fresh-machine]" >&2
+    exit 2
+    ;;
+  esac
+done
 
 SUDO=""
 [[ $(id -u) -eq 0 ]] || SUDO="sudo"
@@ -54,7 +67,7 @@ fi
 
 # Wine runs the Windows build with LANG=ja_JP.UTF-8 (ANSI code page 932); Japanese file names need
 # the locale itself.
-if [[ "${1:-}" == "--windows" ]] && ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
+if ((windows)) && ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
   echo "install_deps: generating the locale ja_JP.UTF-8"
   $SUDO sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
   $SUDO locale-gen >/dev/null
