@@ -22,8 +22,10 @@ start=$SECONDS
   exit 1
 }
 
+# Like the system's temporary folder, open to every user: some fault cases run the tool as nobody.
 run_dir=$(mktemp -d "${TMPDIR:-/tmp}/k715_test_all.XXXXXX")
-mkdir "$run_dir/tmp"
+chmod 755 "$run_dir"
+mkdir -m 1777 "$run_dir/tmp"
 export TMPDIR=$run_dir/tmp
 cleanup() {
   # Wine's server of the Windows build's prefix, if still up, then the run's files.
