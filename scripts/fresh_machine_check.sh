@@ -96,10 +96,13 @@ mkdir -p "$cache"
 exec 8>"$cache/lock"
 flock -n 8 || fail "another check is running (lock $cache/lock)"
 
+# The script's own output, for the clean-up: a signal can come while a step's output goes to a log.
+exec 3>&1 4>&2
 run=""
 cleanup() {
   local rc=$?
   trap - EXIT INT TERM
+  exec 1>&3 2>&4
   if [[ -n $run && -d $run ]]; then
     if ((rc != 0)) && [[ ${K715_FRESH_KEEP:-} == 1 ]]; then
       release "$run/root" || rc=1
@@ -159,10 +162,13 @@ mount -t devpts -o newinstance,ptmxmode=0666 devpts "$fresh/dev/pts"
 mount -t tmpfs -o mode=1777 tmpfs "$fresh/dev/shm"
 mount --bind "$cache/archives" "$fresh/var/cache/apt/archives"
 
-# Runs a command line in the fresh system as root, in a login-like clean environment.
+# Runs a command line in the fresh system as root, in a login-like clean environment. It runs in
+# the background and is waited for, so that a signal to this script is handled at once (its trap
+# then ends what runs in the fresh system).
 in_fresh() {
   chroot "$fresh" /usr/bin/env -i HOME=/root TERM=dumb CMAKE_BUILD_PARALLEL_LEVEL="$jobs" \
-    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin /bin/bash -c "$1"
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin /bin/bash -c "$1" </dev/null &
+  wait $!
 }
 
 # 3. The project, cloned with the fresh system's git from a bundle of HEAD.
