@@ -59,7 +59,7 @@ ctest_counts() {
 
 # A configure, build and test stage of one preset. Extra arguments go to ctest.
 ctest_stage() {
-  local name=$1 preset=$2 t0=$SECONDS rc=0 log=$run_dir/$1.log counts
+  local name=$1 preset=$2 t0=$SECONDS rc=0 log=$run_dir/$1.log p=0 f=1 s=0
   shift 2
   echo "== $name (preset $preset)"
   cmake --preset "$preset" >"$run_dir/$name.configure.log" 2>&1 || {
@@ -70,11 +70,9 @@ ctest_stage() {
   if ((rc == 0)); then
     ctest --preset "$preset" -j"$jobs" "$@" 2>&1 | tee "$log"
     rc=${PIPESTATUS[0]}
-    counts=$(ctest_counts "$log")
-  else
-    counts="0 1 0"
+    read -r p f s <<<"$(ctest_counts "$log")"
   fi
-  record "$name" $counts "$rc" $((SECONDS - t0))
+  record "$name" "$p" "$f" "$s" "$rc" $((SECONDS - t0))
 }
 
 # The counts of GoogleTest runs from their XML reports: "P F S".
