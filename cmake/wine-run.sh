@@ -46,4 +46,12 @@ if [[ ! -f $prefix/.k715-ready ]]; then
   exec 9>&-
 fi
 
+# The prefix's Wine server stays up 20 s after its last client (Wine's own default is 3 s), so that a
+# run of many short test processes never starts one while the server is on its way out: such a
+# start failed now and then at the beginning of a parallel test run, without a word of output. An
+# existing server is left as it is; the server ends by itself once the tests are over.
+wineserver=$(dirname "$wine")/wineserver
+[[ -x $wineserver ]] || wineserver=$(command -v wineserver || true)
+[[ -z $wineserver ]] || "$wineserver" -p20 >/dev/null 2>&1 || true
+
 env LANG="$lang" LC_ALL="$lang" "$wine" "$@" | sed -u 's/\r$//'
