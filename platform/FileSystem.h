@@ -103,6 +103,9 @@ void SetWriteFaultHook(std::function<bool(WriteStep)> hook);
 
 // Whether a file (not a folder) of that name exists; a symbolic link counts by its target.
 bool FileExists(const std::u16string& path);
+// The same, except that a look that could not be made for lack of memory throws std::bad_alloc
+// rather than answering "no such file" (which a caller may take as leave to create one).
+bool FileExistsChecked(const std::u16string& path);
 
 // Whether path names a file that its user marked read-only: no write permission for anyone on
 // POSIX, the read-only attribute on Windows. Such a file is the user's choice to keep as it is.

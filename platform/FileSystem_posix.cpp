@@ -265,11 +265,15 @@ bool IsReadOnly(const std::u16string& path) {
   }
 }
 
-bool FileExists(const std::u16string& path) {
+bool FileExistsChecked(const std::u16string& path) {
   if (Unusable(path)) return false;
+  struct stat info;
+  return ::stat(detail::Utf16ToUtf8(path).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+bool FileExists(const std::u16string& path) {
   try {
-    struct stat info;
-    return ::stat(detail::Utf16ToUtf8(path).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    return FileExistsChecked(path);
   } catch (const std::exception&) {
     return false;
   }

@@ -247,23 +247,27 @@ bool IsReadOnly(const std::u16string& path) {
   }
 }
 
+bool FileExistsChecked(const std::u16string& path) {
+  const std::optional<std::wstring> name = SystemPath(path);
+  if (!name) return false;
+  const DWORD attributes = GetFileAttributesW(name->c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  }
+  // A symbolic link or junction counts by its target: opening it follows the link, and fails
+  // when the target is missing.
+  FileHandle target(CreateFileW(name->c_str(), 0,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION info;
+  return target.valid() && GetFileInformationByHandle(target.get(), &info) &&
+         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 bool FileExists(const std::u16string& path) {
   try {
-    const std::optional<std::wstring> name = SystemPath(path);
-    if (!name) return false;
-    const DWORD attributes = GetFileAttributesW(name->c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-      return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-    }
-    // A symbolic link or junction counts by its target: opening it follows the link, and fails
-    // when the target is missing.
-    FileHandle target(CreateFileW(name->c_str(), 0,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    BY_HANDLE_FILE_INFORMATION info;
-    return target.valid() && GetFileInformationByHandle(target.get(), &info) &&
-           (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    return FileExistsChecked(path);
   } catch (const std::exception&) {
     return false;
   }

@@ -171,8 +171,10 @@ void TJGdata::ParseLine(std::u16string_view line) {
 }
 
 void TJGdata::ParseTokenizedLine(std::u16string_view line) {
-  // One tokenizer per thread, kept from line to line so that its scratch buffer is reused.
-  thread_local detail::LineTokenizer tokenizer;
+  // A tokenizer of the line's own (this path takes only the lines of a piece too long to be
+  // split, and the single lines of the tests): one kept by the thread would register its
+  // destructor at the first use, which needs memory and ends the process when there is none.
+  detail::LineTokenizer tokenizer;
   const int n = tokenizer.Tokenize(line);
   if (n == 0) return;
   const detail::LineForm* form = detail::FindLineForm(tokenizer.Token(0), n);

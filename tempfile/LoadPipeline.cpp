@@ -28,11 +28,10 @@ constexpr std::size_t kHeldBytes = 2 * (kMaxLoadWorkers + 2) * kPieceBytes;
 
 // Appends to out the lines of text (a decoded part of the piece, the end of out.text), prepared
 // the general way: the plain four-number lines read, the others tokenized and matched with
-// their line form.
-void PrepareDecoded(std::u16string_view text, PreparedPiece& out) {
+// their line form, with the piece's tokenizer.
+void PrepareDecoded(std::u16string_view text, PreparedPiece& out, LineTokenizer& tokenizer) {
   const char16_t* const begin = out.text.data();
   const char16_t* const end = begin + out.text.size();
-  thread_local LineTokenizer tokenizer;
   double v[4];
   platform::ForEachLine(text, [&](std::u16string_view line) {
     if (ReadPlainFourNumbers(line, v)) {
@@ -66,10 +65,10 @@ void PrepareDecoded(std::u16string_view text, PreparedPiece& out) {
 // Decodes bytes (a part of the piece that begins and ends where it may be cut) to the end of
 // out.text and prepares its lines; false when the text ends there.
 bool DecodeAndPrepare(const platform::TextPieces& pieces, std::string_view bytes,
-                      PreparedPiece& out) {
+                      PreparedPiece& out, LineTokenizer& tokenizer) {
   const std::size_t from = out.text.size();
   const bool more = pieces.Decode(out.text, bytes);
-  PrepareDecoded(std::u16string_view(out.text).substr(from), out);
+  PrepareDecoded(std::u16string_view(out.text).substr(from), out, tokenizer);
   return more;
 }
 
@@ -113,12 +112,15 @@ bool Prepare(const platform::TextPieces& pieces, std::string_view piece, Prepare
     out.lines.reserve(usual / 32 + 1);
     out.numbers.reserve(usual / 8 + 4);
     out.tokens.reserve(usual / 16 + 16);
+    // One tokenizer for the piece: an object of the thread's own would register its destructor
+    // at the first use, which needs memory and ends the process when there is none.
+    LineTokenizer tokenizer;
     out.split = piece.size() <= PreparedPiece::kMaxSplitText;
     if (!out.split || !pieces.CutsAfresh(piece, 0)) {
       // UTF-16, or a text too long to split: decoded whole.
       out.last = !pieces.Decode(out.text, piece);
       out.split = out.text.size() <= PreparedPiece::kMaxSplitText;
-      if (out.split) PrepareDecoded(out.text, out);
+      if (out.split) PrepareDecoded(out.text, out, tokenizer);
       return true;
     }
     const std::size_t n = piece.size();
@@ -136,7 +138,7 @@ bool Prepare(const platform::TextPieces& pieces, std::string_view piece, Prepare
           end + (end + 1 < n && piece[end] == '\r' && piece[end + 1] == '\n' ? 2 : 1);
       if (plain) {
         if (pending < start &&
-            !DecodeAndPrepare(pieces, piece.substr(pending, start - pending), out)) {
+            !DecodeAndPrepare(pieces, piece.substr(pending, start - pending), out, tokenizer)) {
           out.last = true;  // a NUL before this line ended the text
           return true;
         }
@@ -146,7 +148,7 @@ bool Prepare(const platform::TextPieces& pieces, std::string_view piece, Prepare
       }
       start = next;
     }
-    out.last = pending < n && !DecodeAndPrepare(pieces, piece.substr(pending), out);
+    out.last = pending < n && !DecodeAndPrepare(pieces, piece.substr(pending), out, tokenizer);
     return true;
   } catch (const std::exception&) {
     out = PreparedPiece();

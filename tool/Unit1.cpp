@@ -38,6 +38,12 @@ constexpr char16_t kTempFileName[] = u"JWC_TEMP.TXT";
 // it goes on without its turn rather than not at all.
 constexpr std::chrono::milliseconds kTurnWait{5000};
 
+// The host's file as main names it before anything is allocated (mode runs only).
+platform::PreparedRemoval& EarlyHostRemoval() {
+  static platform::PreparedRemoval removal;
+  return removal;
+}
+
 namespace L = DialogLayout;
 
 // The control called name among root and its descendants; nullptr when there is none.
@@ -120,6 +126,7 @@ TForm1::TForm1(RunContext context)
       Button2(ParentOf(*this, u"Button2"), u"Button2"),
       context_(std::move(context)),
       hostFile_(context_.executableFolder + kTempFileName) {
+  if (!context_.params.empty()) hostRemoval_.Prepare(hostFile_);
   LayOut();
   OnShow = [this] { FormShow(); };
   OnClose = [this] { FormClose(); };
@@ -179,7 +186,9 @@ void TForm1::ResetSettings() {
 
 void TForm1::ReadDatFile() {
   ResetSettings();
-  if (!MyFunc::FileFound(DatFile)) return;
+  // A look that fails for lack of memory throws: the file then counts as unreadable, never as
+  // absent, which would have the defaults written over its presets.
+  if (DatFile.empty() || !platform::FileExistsChecked(DatFile)) return;
   // The file is the program's own: a NUL in it is a character of its line.
   const auto lines = platform::LoadLines(DatFile, platform::Nul::IsCharacter);
   if (!lines) {
@@ -307,7 +316,7 @@ void TForm1::FormClose() {
     } catch (const std::exception&) {
     }
     if (!delivered) {
-      WithdrawHostFile(hostFile_);
+      WithdrawHostFile();
       // The host was handed no line: the settings keep the end point they had.
       LastPx = readLastPx_;
       LastPy = readLastPy_;
@@ -329,18 +338,31 @@ void TForm1::TakeTurn() {
   }
 }
 
-void TForm1::WithdrawHostFile(const std::u16string& tempFile) {
+void TForm1::WithdrawHostFile() {
+  // Prepared while memory was there, the removal needs none now.
+  if (hostRemoval_.prepared()) {
+    hostRemoval_.Remove();
+    return;
+  }
+  if (EarlyHostRemoval().prepared()) {
+    EarlyHostRemoval().Remove();
+    return;
+  }
   try {
-    if (MyFunc::FileFound(tempFile)) MyFunc::FileRemove(tempFile);
+    if (MyFunc::FileFound(hostFile_)) MyFunc::FileRemove(hostFile_);
   } catch (const std::exception&) {
   }
 }
 
 bool TForm1::hostFileSettled = false;
 
-void TForm1::EndFailedRun(const RunContext& context) {
-  if (hostFileSettled || context.params.empty()) return;
-  WithdrawHostFile(context.executableFolder + kTempFileName);
+void TForm1::PrepareFailedRun(int argc, char** argv) noexcept {
+  if (argc >= 2 && argv != nullptr)
+    EarlyHostRemoval().PrepareBesideExecutable(argv[0], "JWC_TEMP.TXT");
+}
+
+void TForm1::EndFailedRun() noexcept {
+  if (!hostFileSettled) EarlyHostRemoval().Remove();
 }
 
 // ---- Modes ----

@@ -15,6 +15,7 @@
 
 #include "platform/FileLock.h"
 #include "platform/Forms.h"
+#include "platform/PreparedRemoval.h"
 #include "platform/Process.h"
 #include "tempfile/JwwGaibu.h"
 
@@ -66,10 +67,14 @@ class TForm1 : public platform::Form {
   // is left alone: writing the values before reading over it would lose its presets.
   void SaveDatFile();
 
-  // Called by main when the mode run of context failed before its form could close (out of
-  // memory in starting up): the host's file is removed, so that the host does not carry out its
-  // own input.
-  static void EndFailedRun(const RunContext& context);
+  // Called by main first of all, before anything is allocated: in a mode run (a parameter
+  // given) the host's file beside the executable is named in room set aside, so that a run that
+  // fails however early can still remove it.
+  static void PrepareFailedRun(int argc, char** argv) noexcept;
+  // Called by main when a mode run failed before its form could close (out of memory in
+  // starting up): the host's file is removed, so that the host does not carry out its own input.
+  // Allocates nothing.
+  static void EndFailedRun() noexcept;
 
   // ---- Event handlers ----
   void FormShow();
@@ -94,7 +99,7 @@ class TForm1 : public platform::Form {
   void TakeTurn();
   void ResetSettings();
   void ReadDatFile();
-  static void WithdrawHostFile(const std::u16string& tempFile);
+  void WithdrawHostFile();
 
   void LayOut();
   void FillDialog();
@@ -111,8 +116,10 @@ class TForm1 : public platform::Form {
   void DrawAlong(double dir);  // /R4, /R5, /R6
 
   RunContext context_;
-  // The host's file, named while memory is there: withdrawing it must not depend on more.
+  // The host's file, named while memory is there: withdrawing it must not depend on more (the
+  // removal is prepared with it and allocates nothing).
   std::u16string hostFile_;
+  platform::PreparedRemoval hostRemoval_;
   // The settings file exists but could not be read, or has not been read yet: either way it is
   // not written over.
   bool datFileUnreadable_ = true;

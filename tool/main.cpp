@@ -1,33 +1,27 @@
 // k715: starts the application, creates the form and runs it until it has closed. Every run
 // ends with exit status 0; nothing is ever reported.
 
-#include <optional>
-
 #include "platform/Forms.h"
 #include "platform/Process.h"
 #include "tool/DialogLayout.h"
 #include "tool/Unit1.h"
 
 int main(int argc, char** argv) {
-  // The run's context is kept beside the form: should the run fail, it still tells whether the
-  // host awaits an answer, and where the host's file lies.
-  std::optional<RunContext> context;
+  // Named before anything is allocated: however early a mode run fails, its host's file can go.
+  TForm1::PrepareFailedRun(argc, argv);
   try {
-    context = RunContext::FromCommandLine(platform::ReadCommandLine(argc, argv));
+    const RunContext context = RunContext::FromCommandLine(platform::ReadCommandLine(argc, argv));
     platform::Application app;
     app.MainFormOnTaskBar = true;
     app.Title = std::u16string(DialogLayout::kCaption);
-    TForm1 form(*context);
+    TForm1 form(context);
     Form1 = &form;
-    app.Run(form, context->executableFolder);
+    app.Run(form, context.executableFolder);
     Form1 = nullptr;
   } catch (...) {
     // Nothing leaves the program but its files; a run that fails ends like any other, never
     // with the host's own input left for the host to carry out.
-    try {
-      if (context) TForm1::EndFailedRun(*context);
-    } catch (...) {
-    }
+    TForm1::EndFailedRun();
   }
   return 0;
 }

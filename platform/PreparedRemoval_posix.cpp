@@ -1,0 +1,58 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <exception>
+
+#include "platform/PreparedRemoval.h"
+#include "platform/Utf.h"
+
+namespace platform {
+
+bool PreparedRemoval::Prepare(const std::u16string& path) noexcept {
+  if (path.empty() || path.find(u'\0') != std::u16string::npos) return false;
+  try {
+    const std::string name = detail::Utf16ToUtf8(path);
+    if (name.size() >= static_cast<std::size_t>(kRoom)) return false;
+    std::memcpy(path_, name.c_str(), name.size() + 1);
+    prepared_ = true;
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool PreparedRemoval::PrepareBesideExecutable(const char* argv0, const char* name) noexcept {
+  if (name == nullptr) return false;
+  char folder[kRoom];
+  std::size_t length = 0;
+  if (argv0 != nullptr && std::strchr(argv0, '/') != nullptr) {
+    // Started by a path: the folder it names (links left unresolved).
+    length = static_cast<std::size_t>(std::strrchr(argv0, '/') - argv0) + 1;
+    if (length >= sizeof folder) return false;
+    std::memcpy(folder, argv0, length);
+  } else {
+    // Found in PATH: the running executable's folder.
+    const ssize_t n = ::readlink("/proc/self/exe", folder, sizeof folder - 1);
+    if (n <= 0) return false;
+    folder[n] = '\0';
+    const char* slash = std::strrchr(folder, '/');
+    if (slash == nullptr) return false;
+    length = static_cast<std::size_t>(slash - folder) + 1;
+  }
+  const std::size_t nameLength = std::strlen(name);
+  if (length + nameLength >= static_cast<std::size_t>(kRoom)) return false;
+  std::memcpy(path_, folder, length);
+  std::memcpy(path_ + length, name, nameLength + 1);
+  prepared_ = true;
+  return true;
+}
+
+bool PreparedRemoval::Remove() const noexcept {
+  if (!prepared_) return false;
+  struct stat info;
+  if (::lstat(path_, &info) != 0 || S_ISDIR(info.st_mode)) return false;
+  return ::unlink(path_) == 0;
+}
+
+}  // namespace platform
