@@ -275,6 +275,7 @@ class TJGdata {
   // ---- Output buffer and the first commands ----
 
   // Sets every force flag and returns the working attributes to their initial values for writing.
+  // Should memory run out for them, the buffer counts as incomplete (see SendMem).
   void S_Init();
   // Appends s to the buffer as one line, unaltered. Should memory run out, the line is dropped
   // and the buffer counts as incomplete until StopJwwGaibu or DataInit empties it.
@@ -363,7 +364,8 @@ class TJGdata {
 
   // ---- Writing stored entities back ----
   // a1, a2: layer group and layer (kept outside 0 to 15); a3 to a7: colour, line type, width,
-  // text colour, text base point (kept at -1); a8: solid RGB colour, used when a3 is 10.
+  // text colour, text base point (kept at -1); a8: solid RGB colour, used when a3 is 10. Should
+  // memory run out part-way, the buffer counts as incomplete, as after a line SendMem dropped.
   void S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8);
   // As S_EntAll, with the lines of each curve number written again as one polyline.
   void S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8);

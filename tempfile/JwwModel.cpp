@@ -20,6 +20,20 @@ TJGdata::~TJGdata() {
 }
 
 void TJGdata::DataInit() {
+  // The entities and the output buffer go first, for they take no memory to empty: should memory
+  // run out further on, the model holds nothing that its counts do not match.
+  EntN = 0;
+  EntNo.clear();
+  ForEachKind([this](auto kind) {
+    this->*kind.kCount = 0;
+    (this->*kind.kArray).clear();
+  });
+  t_MemN = 0;
+  t_Mem.clear();
+  t_PLineN = 0;
+  t_PLine.clear();
+  IPointN = 0;
+
   // The force flags and working attributes start as the reset for writing leaves them; the
   // reading state that the reset keeps starts empty.
   S_Init();
@@ -52,29 +66,18 @@ void TJGdata::DataInit() {
   CurFont.clear();
 
   IPoints.assign(100, TJwwIndPoint{});
-  IPointN = 0;
   WidF = false;
   LGrpStat.assign(16, 0);
   LGrpName.assign(16, std::u16string());
   LayStat.assign(256, 0);
   LayName.assign(256, std::u16string());
 
-  EntN = 0;
-  EntNo.clear();
-  ForEachKind([this](auto kind) {
-    this->*kind.kCount = 0;
-    (this->*kind.kArray).clear();
-  });
   EntSunLine = TJwwEntLine{};
   EntSunLine.att.Col = 1;
   EntSunLine.att.Ltp = 1;
   EntSunLine.x2 = 1.0;
 
-  t_MemN = 0;
-  t_Mem.clear();
   t_MemLost = false;
-  t_PLineN = 0;
-  t_PLine.clear();
   aCol = 0;
   aSCol = 0;
 }

@@ -63,9 +63,16 @@ void TJGdata::S_Init() {
   w_MjsD = 0.0;
   w_MjsC = 1;
   w_Mbs = 0;
-  w_Font = detail::kDefaultFont;
   w_PtCol = 1;
   w_SlCol = 0;
+  try {
+    w_Font = detail::kDefaultFont;
+  } catch (const std::bad_alloc&) {
+    // Out of memory: the font is not the initial one, so what is written from here on may be
+    // wrong: the buffer counts as incomplete and is not written.
+    w_Font.clear();
+    t_MemLost = true;
+  }
 }
 
 namespace {

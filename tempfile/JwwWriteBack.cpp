@@ -301,61 +301,74 @@ int TJGdata::IndexCount() const {
 // ---- The two public operations ----
 
 void TJGdata::S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {
-  const Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
-  if (Zusun) SendMem(u"bz");
-  const int n = IndexCount();
-  for (int i = 0; i < n; ++i) {
-    if (i % kEscapePollStride == 0 && MyFunc::EscapePressed()) {
-      StopJwwGaibu();
-      break;
+  try {
+    const Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
+    if (Zusun) SendMem(u"bz");
+    const int n = IndexCount();
+    for (int i = 0; i < n; ++i) {
+      if (i % kEscapePollStride == 0 && MyFunc::EscapePressed()) {
+        StopJwwGaibu();
+        break;
+      }
+      PutEnt(*this, EntNo[static_cast<std::size_t>(i)], o);
     }
-    PutEnt(*this, EntNo[static_cast<std::size_t>(i)], o);
+    S_LGrp(CurLGrp);
+    S_Lay(CurLay);
+  } catch (const std::bad_alloc&) {
+    // Out of memory part-way: the entities after that point are missing, so the buffer counts
+    // as incomplete and is not written.
+    t_MemLost = true;
   }
-  S_LGrp(CurLGrp);
-  S_Lay(CurLay);
 }
 
 void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {
-  const Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
-  if (Zusun) SendMem(u"bz");
-  int openCrv = 0;
-  int highest = 0;
-  bool aborted = false;
-  const int n = IndexCount();
+  try {
+    const Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
+    if (Zusun) SendMem(u"bz");
+    int openCrv = 0;
+    int highest = 0;
+    bool aborted = false;
+    const int n = IndexCount();
 
-  // First pass: everything but the polyline members, in index order. The members are collected
-  // with their curve numbers, so that the polylines are built in one sort rather than in one walk
-  // of the index per curve number.
-  std::vector<CurveMember> members;
-  for (int i = 0; i < n; ++i) {
-    if (i % kEscapePollStride == 0 && MyFunc::EscapePressed()) {
-      aborted = true;
-      break;
-    }
-    const TJwwEntNo e = EntNo[static_cast<std::size_t>(i)];
-    if (e.yn != kEntLine) {
-      PutEnt(*this, e, o);
-      continue;
-    }
-    const TJwwEntLine* line = RecordAt<kEntLine>(*this, e.no);
-    if (line == nullptr) continue;
-    if (line->CrvNo >= 1) {
-      try {
-        members.push_back(CurveMember{line->CrvNo, i});
-        highest = std::max(highest, line->CrvNo);
-      } catch (const std::bad_alloc&) {
-        // Out of memory, as when the output buffer cannot grow: this member is not written.
+    // First pass: everything but the polyline members, in index order. The members are collected
+    // with their curve numbers, so that the polylines are built in one sort rather than in one walk
+    // of the index per curve number.
+    std::vector<CurveMember> members;
+    for (int i = 0; i < n; ++i) {
+      if (i % kEscapePollStride == 0 && MyFunc::EscapePressed()) {
+        aborted = true;
+        break;
       }
-    } else {
-      // No bracket is open here, so this writes exactly what S_EntAll writes for the line.
-      PutPolylineLine(*this, e.no, i + 1, openCrv, o);
+      const TJwwEntNo e = EntNo[static_cast<std::size_t>(i)];
+      if (e.yn != kEntLine) {
+        PutEnt(*this, e, o);
+        continue;
+      }
+      const TJwwEntLine* line = RecordAt<kEntLine>(*this, e.no);
+      if (line == nullptr) continue;
+      if (line->CrvNo >= 1) {
+        try {
+          members.push_back(CurveMember{line->CrvNo, i});
+          highest = std::max(highest, line->CrvNo);
+        } catch (const std::bad_alloc&) {
+          // Out of memory, as when the output buffer cannot grow: this member is not written, and
+          // the buffer counts as incomplete.
+          t_MemLost = true;
+        }
+      } else {
+        // No bracket is open here, so this writes exactly what S_EntAll writes for the line.
+        PutPolylineLine(*this, e.no, i + 1, openCrv, o);
+      }
     }
-  }
 
-  if (!aborted && highest >= 1) aborted = !PutPolylines(*this, members, highest, n, o);
-  if (aborted) StopJwwGaibu();
-  S_LGrp(CurLGrp);
-  S_Lay(CurLay);
+    if (!aborted && highest >= 1) aborted = !PutPolylines(*this, members, highest, n, o);
+    if (aborted) StopJwwGaibu();
+    S_LGrp(CurLGrp);
+    S_Lay(CurLay);
+  } catch (const std::bad_alloc&) {
+    // Out of memory part-way: the buffer counts as incomplete and is not written.
+    t_MemLost = true;
+  }
 }
 
 }  // namespace JwwGaibu

@@ -323,8 +323,12 @@ void TForm1::FormClose() {
     }
   }
   JG.reset();
-  if (!turn_.held()) TakeTurn();
-  SaveDatFile();
+  // A run whose showing failed has nothing to record: a mode run delivered no line, and a dialog
+  // shows values it never read.
+  if (!runFailed_) {
+    if (!turn_.held()) TakeTurn();
+    SaveDatFile();
+  }
   turn_.Release();
   hostFileSettled = true;
 }

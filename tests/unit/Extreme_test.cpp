@@ -28,94 +28,18 @@
 #include "platform/TextFile.h"
 #include "tempfile/JwwGaibu.h"
 #include "tempfile/LoadPipeline.h"
+#include "tests/unit/CountingHeap.h"
 #include "tests/unit/JwwTestAccess.h"
 #include "tests/unit/TestSupport.h"
 #include "tool/Unit1.h"
-
-// ---- Counting the heap ----
-//
-// The global allocation functions of this test program keep a running count of the bytes and
-// blocks handed out and of the bytes in use, so that a test can measure what one operation
-// allocated and its peak, deterministically. Each block carries its size in front of it.
-
-namespace {
-
-struct HeapCounters {
-  std::atomic<std::size_t> allocated{0};  // bytes handed out, ever
-  std::atomic<std::size_t> blocks{0};     // blocks handed out, ever
-  std::atomic<std::size_t> live{0};       // bytes in use now
-  std::atomic<std::size_t> peak{0};       // the highest live since the last ResetPeak
-  // Requests of more bytes than this fail, as when memory runs out.
-  std::atomic<std::size_t> failAbove{static_cast<std::size_t>(-1)};
-};
-HeapCounters& Heap() {
-  static HeapCounters counters;
-  return counters;
-}
-
-constexpr std::size_t kHeader = alignof(std::max_align_t);
-
-void* CountedAlloc(std::size_t size) {
-  if (size > Heap().failAbove) return nullptr;
-  void* raw = std::malloc(size + kHeader);
-  if (raw == nullptr) return nullptr;
-  *static_cast<std::size_t*>(raw) = size;
-  HeapCounters& h = Heap();
-  h.allocated += size;
-  ++h.blocks;
-  const std::size_t now = h.live += size;
-  std::size_t peak = h.peak.load();
-  while (now > peak && !h.peak.compare_exchange_weak(peak, now)) {
-  }
-  return static_cast<char*>(raw) + kHeader;
-}
-
-void CountedFree(void* p) {
-  if (p == nullptr) return;
-  void* raw = static_cast<char*>(p) - kHeader;
-  Heap().live -= *static_cast<std::size_t*>(raw);
-  std::free(raw);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (void* p = CountedAlloc(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  if (void* p = CountedAlloc(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return CountedAlloc(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return CountedAlloc(size);
-}
-void operator delete(void* p) noexcept {
-  CountedFree(p);
-}
-void operator delete[](void* p) noexcept {
-  CountedFree(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  CountedFree(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  CountedFree(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-  CountedFree(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-  CountedFree(p);
-}
 
 namespace JwwGaibu {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::Heap;
+using test_support::HeapCounters;
+using test_support::HeapLimit;
 using test_support::U16;
 
 // What one operation took from the heap: bytes and blocks allocated, and its peak use above what
@@ -595,15 +519,6 @@ TEST_F(ExtremeTest, NulBytesEndTheText) {
 }
 
 // ---- Memory running out ----
-
-// A heap whose requests of more than bytes fail, as long as the object lives.
-class HeapLimit {
- public:
-  explicit HeapLimit(std::size_t bytes) { Heap().failAbove = bytes; }
-  ~HeapLimit() { Heap().failAbove = static_cast<std::size_t>(-1); }
-  HeapLimit(const HeapLimit&) = delete;
-  HeapLimit& operator=(const HeapLimit&) = delete;
-};
 
 // A host's file whose points come first and whose 200,000 lines need more memory for the model
 // than the limit allows (their text does not).
