@@ -2,6 +2,7 @@
 #include <exception>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -44,6 +45,9 @@ FileLock FileLock::Acquire(const std::u16string& path, std::chrono::milliseconds
   if (path.empty() || path.find(u'\0') != std::u16string::npos) return FileLock();
   try {
     const std::string name = detail::Utf16ToUtf8(path);
+    // The lock's own copy of its name, had before the lock is: once taken, nothing may fail
+    // for lack of memory and leave it held.
+    std::u16string held(path);
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
       const int fd = OpenLockFile(name);
@@ -54,7 +58,7 @@ FileLock FileLock::Acquire(const std::u16string& path, std::chrono::milliseconds
         return FileLock();
       }
       if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        if (SameFile(fd, name)) return FileLock(fd, path);
+        if (SameFile(fd, name)) return FileLock(fd, std::move(held));
         ::close(fd);  // removed by the holder before: the next file at the path is the lock
         continue;
       }
