@@ -16,7 +16,6 @@
 #include <functional>
 #include <new>
 #include <optional>
-#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -85,9 +84,7 @@ std::size_t Sweep(const char* what, const std::function<void()>& prepare,
 
 class AllocationSweepTest : public ::testing::Test {
  protected:
-  AllocationSweepTest() {
-    std::random_device seed;
-    dir_ = fs::temp_directory_path() / ("k715_sweep_" + std::to_string(seed()));
+  AllocationSweepTest() : dir_(test_support::ScratchPath("k715_sweep")) {
     fs::create_directories(dir_);
   }
   ~AllocationSweepTest() override {
