@@ -1,5 +1,9 @@
+#include <atomic>
 #include <bit>
 #include <cerrno>
+#include <mutex>
+#include <new>
+#include <type_traits>
 
 #include <iconv.h>
 
@@ -7,8 +11,8 @@
 #include "platform/Utf.h"
 
 // Code page 932 through iconv ("CP932"). The callers hand over only the non-ASCII runs of a text,
-// so the converters are opened once per thread and reused. Where iconv has no CP932, every
-// non-ASCII byte decodes to U+FFFD and every non-ASCII character encodes to "?".
+// so the converters are opened once and reused. Where iconv has no CP932, every non-ASCII byte
+// decodes to U+FFFD and every non-ASCII character encodes to "?".
 
 namespace platform::detail {
 namespace {
@@ -20,37 +24,94 @@ namespace {
 constexpr const char* kNativeUtf16 =
     std::endian::native == std::endian::big ? "UCS-2BE" : "UCS-2LE";
 
+// What iconv_open gives when it fails.
+inline iconv_t NoConverter() {
+  return reinterpret_cast<iconv_t>(-1);
+}
+
+// The opened converters of one direction, kept for reuse by the process rather than by each
+// thread: an object of the thread registers its destructor at its first use, which takes memory,
+// and the C library ends the process when that registration fails. The pool itself is trivially
+// destructible, so it registers nothing either; converters kept at the exit are the system's to
+// release.
+class ConverterPool {
+ public:
+  ConverterPool(const char* to, const char* from) : to_(to), from_(from) {}
+  ConverterPool(const ConverterPool&) = delete;
+  ConverterPool& operator=(const ConverterPool&) = delete;
+
+  // A converter in its initial state, or NoConverter() where iconv has no such conversion.
+  // Throws std::bad_alloc when none can be opened for lack of memory.
+  iconv_t Take() {
+    if (missing_.load(std::memory_order_relaxed)) return NoConverter();
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (count_ > 0) return kept_[--count_];
+    }
+    const iconv_t cd = iconv_open(to_, from_);
+    if (cd == NoConverter()) {
+      if (errno == ENOMEM) throw std::bad_alloc();
+      if (errno == EINVAL) missing_ = true;
+    }
+    return cd;
+  }
+
+  // Takes back a converter from Take.
+  void Give(iconv_t cd) {
+    if (cd == NoConverter()) return;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (count_ < kKept) {
+        kept_[count_++] = cd;
+        return;
+      }
+    }
+    iconv_close(cd);
+  }
+
+ private:
+  static constexpr int kKept = 64;  // more than the threads that convert at once
+  const char* to_;
+  const char* from_;
+  std::atomic<bool> missing_{false};
+  std::mutex mutex_;
+  iconv_t kept_[kKept] = {};
+  int count_ = 0;
+};
+static_assert(std::is_trivially_destructible_v<ConverterPool>);
+
+// A converter of the pool for as long as the object lives.
 class Converter {
  public:
-  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-  ~Converter() {
-    if (ok()) iconv_close(cd_);
-  }
+  explicit Converter(ConverterPool& pool) : pool_(pool), cd_(pool.Take()) {}
+  ~Converter() { pool_.Give(cd_); }
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
 
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  bool ok() const { return cd_ != NoConverter(); }
   iconv_t get() const { return cd_; }
   void Reset() const { iconv(cd_, nullptr, nullptr, nullptr, nullptr); }
 
  private:
+  ConverterPool& pool_;
   iconv_t cd_;
 };
 
-const Converter& Decoder() {
-  thread_local const Converter decoder(kNativeUtf16, "CP932");
-  return decoder;
+ConverterPool& Decoders() {
+  static ConverterPool pool(kNativeUtf16, "CP932");
+  return pool;
 }
 
-const Converter& Encoder() {
-  thread_local const Converter encoder("CP932", kNativeUtf16);
-  return encoder;
+ConverterPool& Encoders() {
+  static ConverterPool pool("CP932", kNativeUtf16);
+  return pool;
 }
 
 }  // namespace
 
 void AppendDecodedLegacy(std::u16string& out, std::string_view bytes) {
-  const Converter& conv = Decoder();
+  const Converter conv(Decoders());
   if (!conv.ok()) {
     for (const char b : bytes) {
       const auto u = static_cast<unsigned char>(b);
@@ -85,7 +146,7 @@ void AppendDecodedLegacy(std::u16string& out, std::string_view bytes) {
 }
 
 void AppendEncodedLegacy(std::string& out, std::u16string_view text) {
-  const Converter& conv = Encoder();
+  const Converter conv(Encoders());
   if (!conv.ok()) {
     for (std::size_t i = 0; i < text.size(); ++i) {
       if (text[i] < 0x80) {

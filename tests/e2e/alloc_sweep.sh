@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Every allocation of the whole process failing in turn: the built tool runs a mode run ("/R1",
-# a chain through three points) on a small host's file and a settings file with a preset, with
+# a chain through three points) on a small host's file (with a text in code page 932) and a settings file with a preset, with
 # the preloaded library fail_alloc.so failing its N-th malloc, calloc or realloc after main has
 # started, for every N the fault-free run went through; then the same with every allocation from
 # the N-th on failing. After each run the rules hold: the tool exits with status 0, never
@@ -26,7 +26,8 @@ shim=$(cd "$(dirname "$shim")" && pwd)/$(basename "$shim")
 root=$(mktemp -d "${TMPDIR:-/tmp}/k715_alloc.XXXXXX")
 trap 'rm -rf "$root"' EXIT
 
-host=$'hp1 1 2\r\nhp2 3 4\r\nhp3 5 6\r\n'
+# A text in code page 932 (the host's own encoding) takes the decoder along.
+host=$'hp1 1 2\r\nhp2 3 4\r\nhp3 5 6\r\nch 0 0 1 0 "\x93\xfa\x96\x7b\r\n'
 # The settings of an earlier run, as the tool writes them (so that a run that changes nothing
 # leaves the file byte for byte), with a last end point the chain does not end at.
 dat=$'\xEF\xBB\xBF10\r\n20\r\n7.5\r\n-8.5\r\n3\r\n4\r\n25\r\n1\r\nC=3 L=4 W=25\r\n'

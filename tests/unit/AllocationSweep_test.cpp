@@ -114,7 +114,10 @@ class AllocationSweepTest : public ::testing::Test {
   fs::path dir_;
 };
 
-const std::string kHost = "hk 0\r\nlc2\r\nhp1 1 2\r\nhp2 3 4\r\nhp3 5 6\r\n0 0 9 9\r\n";
+// The host's file: points, a line, and a text in code page 932 (the host's own encoding).
+const std::string kHost =
+    "hk 0\r\nlc2\r\nhp1 1 2\r\nhp2 3 4\r\nhp3 5 6\r\n0 0 9 9\r\n"
+    "ch 0 0 1 0 \"\x93\xfa\x96\x7b\r\n";
 const std::string kDat =
     "\xEF\xBB\xBF"
     "10\r\n20\r\n7.5\r\n-8.5\r\n3\r\n4\r\n25\r\n1\r\nC=3 L=4 W=25\r\n";
