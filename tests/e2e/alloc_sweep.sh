@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Every allocation of the whole process failing in turn: the built tool runs a mode run ("/R1",
-# a chain through three points) on a small host's file (with a text in code page 932) and a settings file with a preset, with
-# the preloaded library fail_alloc.so failing its N-th malloc, calloc or realloc after main has
-# started, for every N the fault-free run went through; then the same with every allocation from
-# the N-th on failing. After each run the rules hold: the tool exits with status 0, never
-# aborted; JWC_TEMP.TXT is the complete answer of the fault-free run or absent, never the host's
-# own input; k715.dat is the old file byte for byte or the new one of the fault-free run, and the
-# new one only with the answer delivered (the settings record no end point of a line the host
+# a chain through three points) on a small host's file with a text in code page 932 and a
+# settings file with a preset, with the preloaded library fail_alloc.so failing its N-th malloc,
+# calloc or realloc after main has started, for every N the fault-free run went through; then
+# the same with every allocation from the N-th on failing. After each run the rules hold: the
+# tool exits with status 0, never aborted; JWC_TEMP.TXT is absent or a complete answer (that of
+# the fault-free run, or that of a failed load or of settings that could not be read), never the
+# host's own input; k715.dat is the old file byte for byte, or the new one of the fault-free run
+# and then only with its answer delivered (the settings record no end point of a line the host
 # was not handed); nothing else is left in the folder but the lock file.
 #
 # Usage: alloc_sweep.sh EXECUTABLE FAIL_ALLOC_LIBRARY [STRIDE]
