@@ -126,7 +126,12 @@ TForm1::TForm1(RunContext context)
       Button2(ParentOf(*this, u"Button2"), u"Button2"),
       context_(std::move(context)),
       hostFile_(context_.executableFolder + kTempFileName) {
-  if (!context_.params.empty()) hostRemoval_.Prepare(hostFile_);
+  if (!context_.params.empty()) {
+    hostRemoval_.Prepare(hostFile_);
+    // The process's own form: main's early name gives way to the exact one, should a failure
+    // escape the form (a start through a link found in PATH names another folder early).
+    if (EarlyHostRemoval().prepared()) EarlyHostRemoval().Prepare(hostFile_);
+  }
   LayOut();
   OnShow = [this] { FormShow(); };
   OnClose = [this] { FormClose(); };
