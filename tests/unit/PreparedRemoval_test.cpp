@@ -19,8 +19,8 @@ using test_support::WriteBytes;
 class PreparedRemovalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = test_support::ScratchPath(std::string("removal_") +
-                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = test_support::ScratchPath(
+        std::string("removal_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
