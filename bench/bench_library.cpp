@@ -18,9 +18,9 @@
 #include <system_error>
 #include <vector>
 
+#include "TJGdata/JwwGaibu.h"
 #include "bench/TempFileGenerator.h"
 #include "common/MyFunc.h"
-#include "tempfile/JwwGaibu.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include <sys/resource.h>
 
-#include "tempfile/JwwGaibu.h"
+#include "TJGdata/JwwGaibu.h"
 
 int main(int argc, char** argv) {
   const bool load = argc == 3 && std::strcmp(argv[1], "load") == 0;

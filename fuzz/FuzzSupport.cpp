@@ -13,7 +13,7 @@
 #include <random>
 #include <system_error>
 
-#include "tempfile/EntityKinds.h"
+#include "TJGdata/EntityKinds.h"
 
 namespace fuzz_support {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tempfile/JwwGaibu.h"
+#include "TJGdata/JwwGaibu.h"
 
 namespace fuzz_support {
 

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "TJGdata/JwwGaibu.h"
 #include "fuzz/FuzzSupport.h"
-#include "tempfile/JwwGaibu.h"
 #include "tests/unit/JwwTestAccess.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

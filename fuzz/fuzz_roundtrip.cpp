@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "TJGdata/JwwGaibu.h"
 #include "fuzz/FuzzSupport.h"
-#include "tempfile/JwwGaibu.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "TJGdata/JwwGaibu.h"
 #include "common/MyFunc.h"
-#include "tempfile/JwwGaibu.h"
 
 namespace JwwGaibu::detail {
 

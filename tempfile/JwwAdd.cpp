@@ -6,9 +6,9 @@
 #include <array>
 #include <new>
 
+#include "TJGdata/JwwGaibu.h"
 #include "common/MyFunc.h"
 #include "tempfile/EntityGeometry.h"
-#include "tempfile/JwwGaibu.h"
 
 namespace JwwGaibu {
 

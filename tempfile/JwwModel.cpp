@@ -3,11 +3,11 @@
 
 #include <cmath>
 
+#include "TJGdata/EntityKinds.h"
+#include "TJGdata/JwwGaibu.h"
 #include "common/MyFunc.h"
 #include "platform/Memory.h"
 #include "tempfile/EntityGeometry.h"
-#include "tempfile/EntityKinds.h"
-#include "tempfile/JwwGaibu.h"
 
 namespace JwwGaibu {
 

@@ -17,12 +17,12 @@
 #include <utility>
 #include <vector>
 
+#include "TJGdata/JwwGaibu.h"
 #include "common/MyFunc.h"
 #include "platform/Memory.h"
 #include "platform/TextFile.h"
 #include "tempfile/CommandLine.h"
 #include "tempfile/EntityGeometry.h"
-#include "tempfile/JwwGaibu.h"
 
 namespace JwwGaibu {
 

@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "TJGdata/JwwGaibu.h"
 #include "common/MyFunc.h"
 #include "tempfile/CommandLine.h"
 #include "tempfile/EntityGeometry.h"
-#include "tempfile/JwwGaibu.h"
 
 namespace JwwGaibu {
 

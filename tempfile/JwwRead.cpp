@@ -32,11 +32,11 @@
 #include <string>
 #include <string_view>
 
+#include "TJGdata/JwwGaibu.h"
 #include "common/MyFunc.h"
 #include "platform/FileSystem.h"
 #include "platform/Memory.h"
 #include "platform/TextFile.h"
-#include "tempfile/JwwGaibu.h"
 #include "tempfile/LineForms.h"
 #include "tempfile/LineTokenizer.h"
 #include "tempfile/LoadPipeline.h"

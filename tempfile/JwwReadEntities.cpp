@@ -4,9 +4,9 @@
 
 #include <cmath>
 
+#include "TJGdata/EntityKinds.h"
+#include "TJGdata/JwwGaibu.h"
 #include "common/MyFunc.h"
-#include "tempfile/EntityKinds.h"
-#include "tempfile/JwwGaibu.h"
 #include "tempfile/LineReader.h"
 #include "tempfile/LineTokenizer.h"
 

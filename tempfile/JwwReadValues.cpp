@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "TJGdata/JwwGaibu.h"
 #include "common/MyFunc.h"
-#include "tempfile/JwwGaibu.h"
 #include "tempfile/LineReader.h"
 #include "tempfile/LineTokenizer.h"
 

@@ -30,9 +30,9 @@
 #include <new>
 #include <vector>
 
+#include "TJGdata/EntityKinds.h"
+#include "TJGdata/JwwGaibu.h"
 #include "common/MyFunc.h"
-#include "tempfile/EntityKinds.h"
-#include "tempfile/JwwGaibu.h"
 
 namespace JwwGaibu {
 

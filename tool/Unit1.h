@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "TJGdata/JwwGaibu.h"
 #include "platform/FileLock.h"
 #include "platform/Forms.h"
 #include "platform/PreparedRemoval.h"
 #include "platform/Process.h"
-#include "tempfile/JwwGaibu.h"
 
 // Where a run takes place: the executable and the parameters it was given.
 struct RunContext {

@@ -20,7 +20,7 @@
 #include <system_error>
 #include <vector>
 
-#include "tempfile/JwwGaibu.h"
+#include "TJGdata/JwwGaibu.h"
 #include "tests/unit/CountingHeap.h"
 #include "tests/unit/TestSupport.h"
 #include "tool/Unit1.h"

@@ -7,8 +7,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "tempfile/EntityKinds.h"
-#include "tempfile/JwwGaibu.h"
+#include "TJGdata/EntityKinds.h"
+#include "TJGdata/JwwGaibu.h"
 
 namespace JwwGaibu {
 namespace {

@@ -24,9 +24,9 @@
 #include <utility>
 #include <vector>
 
+#include "TJGdata/JwwGaibu.h"
 #include "platform/Keyboard.h"
 #include "platform/TextFile.h"
-#include "tempfile/JwwGaibu.h"
 #include "tempfile/LoadPipeline.h"
 #include "tests/unit/CountingHeap.h"
 #include "tests/unit/JwwTestAccess.h"

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "TJGdata/JwwGaibu.h"
 #include "common/MyFunc.h"
-#include "tempfile/JwwGaibu.h"
 #include "tests/unit/JwwTestAccess.h"
 #include "tests/unit/ModelCounts.h"
 #include "tests/unit/TestSupport.h"

@@ -10,7 +10,7 @@
 
 #include "common/MyFunc.h"
 
-#include "tempfile/JwwGaibu.h"
+#include "TJGdata/JwwGaibu.h"
 #include "tests/unit/JwwReadSupport.h"
 #include "tests/unit/JwwTestAccess.h"
 #include "tests/unit/ModelCounts.h"

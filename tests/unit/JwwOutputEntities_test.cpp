@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tempfile/JwwGaibu.h"
+#include "TJGdata/JwwGaibu.h"
 #include "tests/unit/JwwTestAccess.h"
 #include "tests/unit/OutputScenarios.h"
 #include "tests/unit/TestSupport.h"

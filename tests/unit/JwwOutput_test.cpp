@@ -14,8 +14,8 @@
 #include <system_error>
 #include <vector>
 
+#include "TJGdata/JwwGaibu.h"
 #include "platform/FileSystem.h"
-#include "tempfile/JwwGaibu.h"
 #include "tests/unit/JwwTestAccess.h"
 #include "tests/unit/OutputScenarios.h"
 #include "tests/unit/TestSupport.h"

@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "tempfile/JwwGaibu.h"
+#include "TJGdata/JwwGaibu.h"
 #include "tests/unit/JwwTestAccess.h"
 #include "tests/unit/TestSupport.h"
 

@@ -12,9 +12,9 @@
 #include <system_error>
 #include <vector>
 
+#include "TJGdata/JwwGaibu.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/TextFile.h"
-#include "tempfile/JwwGaibu.h"
 #include "tempfile/LineForms.h"
 #include "tempfile/LineTokenizer.h"
 #include "tempfile/LoadPipeline.h"

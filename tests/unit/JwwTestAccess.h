@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "TJGdata/JwwGaibu.h"
 #include "platform/TextFile.h"
-#include "tempfile/JwwGaibu.h"
 
 namespace JwwGaibu {
 

@@ -16,10 +16,10 @@
 #include <system_error>
 #include <vector>
 
+#include "TJGdata/EntityKinds.h"
+#include "TJGdata/JwwGaibu.h"
 #include "common/MyFunc.h"
 #include "platform/Keyboard.h"
-#include "tempfile/EntityKinds.h"
-#include "tempfile/JwwGaibu.h"
 #include "tests/unit/JwwTestAccess.h"
 #include "tests/unit/TestSupport.h"
 

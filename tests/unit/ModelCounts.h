@@ -3,7 +3,7 @@
 
 // The count of each entity kind of a model, by kind number, for the tests.
 
-#include "tempfile/EntityKinds.h"
+#include "TJGdata/EntityKinds.h"
 
 namespace test_support {
 

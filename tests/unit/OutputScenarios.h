@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tempfile/JwwGaibu.h"
+#include "TJGdata/JwwGaibu.h"
 
 namespace JwwGaibu::output_test {
 

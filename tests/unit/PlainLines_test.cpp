@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "TJGdata/JwwGaibu.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/TextFile.h"
-#include "tempfile/JwwGaibu.h"
 #include "tempfile/PlainNumbers.h"
 #include "tests/unit/JwwTestAccess.h"
 

@@ -1,5 +1,5 @@
-#ifndef TEMPFILE_ENTITYKINDS_H
-#define TEMPFILE_ENTITYKINDS_H
+#ifndef TJGDATA_ENTITYKINDS_H
+#define TJGDATA_ENTITYKINDS_H
 
 // The entity kinds of the model, written down once: for each kind number (TJwwEntNo::yn) its
 // record type, its array and its count in TJGdata, and the visitor that walks the model by them.
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "tempfile/JwwGaibu.h"
+#include "TJGdata/JwwGaibu.h"
 
 namespace JwwGaibu {
 
@@ -100,4 +100,4 @@ void ForEachEntity(Model& d, F&& f) {
 
 }  // namespace JwwGaibu
 
-#endif  // TEMPFILE_ENTITYKINDS_H
+#endif  // TJGDATA_ENTITYKINDS_H

@@ -1,5 +1,5 @@
-#ifndef TEMPFILE_JWWGAIBU_H
-#define TEMPFILE_JWWGAIBU_H
+#ifndef TJGDATA_JWWGAIBU_H
+#define TJGDATA_JWWGAIBU_H
 
 // TJGdata: the model of the host's exchange file JWC_TEMP.TXT (header values, layer tables,
 // indicated points, selected entities), the working attributes, and the buffer of output commands
@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "TJGdata/Version.h"
 
 namespace platform {
 class TextPieces;
@@ -476,6 +478,6 @@ class TJGdata {
 
 // The table of entity kinds and the visitor over the model (EntityKind, ForEachKind, VisitEntity,
 // ForEachEntity).
-#include "tempfile/EntityKinds.h"
+#include "TJGdata/EntityKinds.h"
 
-#endif  // TEMPFILE_JWWGAIBU_H
+#endif  // TJGDATA_JWWGAIBU_H
