@@ -474,6 +474,12 @@ class TJGdata {
   int IndexCount() const;
 };
 
+// Whether S_EntAll and S_EntAllp read the Esc key, for every TJGdata of the process (on at the
+// start). A console tool turns it off: the write-back then never asks the keyboard (on systems with
+// an X display, it never connects to the display), and Esc cannot abort it. Turning it on again
+// gives the write-back the system's reading of the key.
+void SetEscapeKeyPolling(bool on);
+
 }  // namespace JwwGaibu
 
 // The table of entity kinds and the visitor over the model (EntityKind, ForEachKind, VisitEntity,
