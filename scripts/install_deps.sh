@@ -13,7 +13,7 @@ set -euo pipefail
 # which --no-install-recommends leaves out.
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libbenchmark-dev
   libfltk1.3-dev fluid fonts-noto-cjk strace xvfb xdotool x11-apps x11-utils imagemagick locales
-  openbox)
+  openbox libxml2-utils librsvg2-bin pkgconf)
 windows=0
 for option in "$@"; do
   case $option in
