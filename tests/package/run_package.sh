@@ -72,6 +72,8 @@ add_executable(offset offset.cpp)
 target_link_libraries(offset PRIVATE TJGdata::TJGdata)
 CMAKE
   prefix_arg=(-DCMAKE_PREFIX_PATH="$prefix")
+  # A cross build looks for packages only below its target's root: point it at this one.
+  [[ -n ${K715_LAUNCHER:-} ]] && prefix_arg+=(-DTJGdata_DIR="$prefix/lib/cmake/TJGdata")
   # The version file refuses another major version.
   mkdir -p "$work/major"
   cat >"$work/major/CMakeLists.txt" <<'CMAKE'
