@@ -50,6 +50,7 @@ if [[ $mode == installed ]]; then
   }
   (cd "$prefix" && find . -type f | sort | sed 's|^\./||') >"$work/files"
   cat >"$work/want_files" <<'FILES'
+include/TJGdata/EntityKinds.h
 include/TJGdata/JwwGaibu.h
 include/TJGdata/Version.h
 lib/cmake/TJGdata/TJGdataConfig.cmake
