@@ -15,7 +15,6 @@
 
 #include <TJGdata/JwwGaibu.h>
 
-#include "EntityWalk.h"
 #include "Utf8.h"
 
 namespace {
@@ -304,7 +303,7 @@ void Points(Json& j, const TJGdata& d) {
   j.out += first ? "],\n" : "\n  ],\n";
 }
 
-void Entities(Json& j, TJGdata& d) {
+void Entities(Json& j, const TJGdata& d) {
   j.out += "  \"entities\": [";
   bool first = true;
   ForEachEntity(d, [&](const auto& record, int yn) {

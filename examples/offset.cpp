@@ -13,7 +13,6 @@
 
 #include <TJGdata/JwwGaibu.h>
 
-#include "EntityWalk.h"
 
 namespace {
 

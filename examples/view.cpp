@@ -26,7 +26,6 @@
 
 #include <TJGdata/JwwGaibu.h>
 
-#include "EntityWalk.h"
 #include "Utf8.h"
 
 namespace {

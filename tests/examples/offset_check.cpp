@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <type_traits>
 
 #include "TJGdata/JwwGaibu.h"
 #include "fuzz/FuzzSupport.h"
@@ -17,81 +18,39 @@ namespace {
 
 using namespace JwwGaibu;
 
-void Move(double& x, double& y, double dx, double dy) {
-  x += dx;
-  y += dy;
-}
-
+// Every point of an entity that offset moves: a text's base point but not its direction, a
+// dimension's line and its text's base point; blocks never go back.
 void MoveAll(TJGdata& m, double dx, double dy) {
-  for (int i = 0; i < m.EntN; ++i) {
-    const TJwwEntNo e = m.EntNo[static_cast<std::size_t>(i)];
-    const auto no = static_cast<std::size_t>(e.no);
-    switch (e.yn) {
-      case kEntLine: {
-        TJwwEntLine& r = m.EntLine[no];
-        Move(r.x1, r.y1, dx, dy);
-        Move(r.x2, r.y2, dx, dy);
-        break;
-      }
-      case kEntCircle:
-        Move(m.EntCirc[no].cx, m.EntCirc[no].cy, dx, dy);
-        break;
-      case kEntArc:
-        Move(m.EntArc[no].cx, m.EntArc[no].cy, dx, dy);
-        break;
-      case kEntText:
-        Move(m.EntText[no].x1, m.EntText[no].y1, dx, dy);
-        break;
-      case kEntPnt:
-        Move(m.EntPnt[no].px, m.EntPnt[no].py, dx, dy);
-        break;
-      case kEntMark:
-        Move(m.EntMark[no].px, m.EntMark[no].py, dx, dy);
-        break;
-      case kEntDim: {
-        TJwwEntDim& r = m.EntDim[no];
-        Move(r.lin.x1, r.lin.y1, dx, dy);
-        Move(r.lin.x2, r.lin.y2, dx, dy);
-        Move(r.txt.x1, r.txt.y1, dx, dy);
-        break;
-      }
-      case kEntSld2: {
-        TJwwEntSld2& r = m.EntSld2[no];
-        Move(r.x1, r.y1, dx, dy);
-        Move(r.x2, r.y2, dx, dy);
-        break;
-      }
-      case kEntSld3: {
-        TJwwEntSld3& r = m.EntSld3[no];
-        Move(r.x1, r.y1, dx, dy);
-        Move(r.x2, r.y2, dx, dy);
-        Move(r.x3, r.y3, dx, dy);
-        break;
-      }
-      case kEntSld4: {
-        TJwwEntSld4& r = m.EntSld4[no];
-        Move(r.x1, r.y1, dx, dy);
-        Move(r.x2, r.y2, dx, dy);
-        Move(r.x3, r.y3, dx, dy);
-        Move(r.x4, r.y4, dx, dy);
-        break;
-      }
-      case kEntSldC:
-        Move(m.EntSldC[no].cx, m.EntSldC[no].cy, dx, dy);
-        break;
-      case kEntSldE:
-        Move(m.EntSldE[no].cx, m.EntSldE[no].cy, dx, dy);
-        break;
-      case kEntSldO:
-        Move(m.EntSldO[no].cx, m.EntSldO[no].cy, dx, dy);
-        break;
-      case kEntSldG:
-        Move(m.EntSldG[no].cx, m.EntSldG[no].cy, dx, dy);
-        break;
-      default:
-        break;  // blocks never go back
+  const auto move = [&](double& x, double& y) {
+    x += dx;
+    y += dy;
+  };
+  ForEachEntity(m, [&](auto& r, int) {
+    using R = std::decay_t<decltype(r)>;
+    if constexpr (std::is_same_v<R, TJwwEntLine> || std::is_same_v<R, TJwwEntSld2>) {
+      move(r.x1, r.y1);
+      move(r.x2, r.y2);
+    } else if constexpr (std::is_same_v<R, TJwwEntSld3>) {
+      move(r.x1, r.y1);
+      move(r.x2, r.y2);
+      move(r.x3, r.y3);
+    } else if constexpr (std::is_same_v<R, TJwwEntSld4>) {
+      move(r.x1, r.y1);
+      move(r.x2, r.y2);
+      move(r.x3, r.y3);
+      move(r.x4, r.y4);
+    } else if constexpr (std::is_same_v<R, TJwwEntText>) {
+      move(r.x1, r.y1);
+    } else if constexpr (std::is_same_v<R, TJwwEntDim>) {
+      move(r.lin.x1, r.lin.y1);
+      move(r.lin.x2, r.lin.y2);
+      move(r.txt.x1, r.txt.y1);
+    } else if constexpr (std::is_same_v<R, TJwwEntPnt> || std::is_same_v<R, TJwwEntMark>) {
+      move(r.px, r.py);
+    } else if constexpr (!std::is_same_v<R, TJwwEntBlk>) {
+      move(r.cx, r.cy);  // circles, arcs, circular solids
     }
-  }
+  });
 }
 
 int failures = 0;
@@ -140,21 +99,13 @@ int main(int argc, char** argv) {
   }
   Expect(fuzz_support::SameModel(answer, expected), "the answer's model differs");
 
-  const int counts[][2] = {
-      {answer.EntLineN, original.EntLineN}, {answer.EntCircN, original.EntCircN},
-      {answer.EntArcN, original.EntArcN},   {answer.EntTextN, original.EntTextN},
-      {answer.EntPntN, original.EntPntN},   {answer.EntMarkN, original.EntMarkN},
-      {answer.EntDimN, original.EntDimN},   {answer.EntBlkN, 0},
-      {answer.EntSld2N, original.EntSld2N}, {answer.EntSld3N, original.EntSld3N},
-      {answer.EntSld4N, original.EntSld4N}, {answer.EntSldCN, original.EntSldCN},
-      {answer.EntSldEN, original.EntSldEN}, {answer.EntSldON, original.EntSldON},
-      {answer.EntSldGN, original.EntSldGN},
-  };
-  for (int k = 0; k < 15; ++k) {
-    Expect(counts[k][0] == counts[k][1], "kind " + std::to_string(k + 1) + ": " +
-                                             std::to_string(counts[k][0]) + " in the answer, " +
-                                             std::to_string(counts[k][1]) + " selected");
-  }
+  ForEachKind([&](auto kind) {
+    using Kind = decltype(kind);
+    const int got = answer.*Kind::kCount;
+    const int want = Kind::kNumber == kEntBlk ? 0 : original.*Kind::kCount;
+    Expect(got == want, "kind " + std::to_string(Kind::kNumber) + ": " + std::to_string(got) +
+                            " in the answer, " + std::to_string(want) + " expected");
+  });
   if (failures == 0) std::printf("offset_check: %d entities moved and handed back\n", answer.EntN);
   return failures == 0 ? 0 : 1;
 }

@@ -40,7 +40,6 @@ quiet() {  # runs a command, showing its output only when it fails
 consumer=$work/consumer
 mkdir -p "$consumer"
 cp "$src/examples/offset.cpp" "$consumer/"
-[[ -f "$src/examples/EntityWalk.h" ]] && cp "$src/examples/EntityWalk.h" "$consumer/"
 
 if [[ $mode == installed ]]; then
   prefix=$work/prefix
