@@ -9,8 +9,11 @@
 #include "TJGdata/JwwGaibu.h"
 #include "common/MyFunc.h"
 #include "tempfile/EntityGeometry.h"
+#include "tempfile/JwwInternals.h"
 
 namespace JwwGaibu {
+
+using detail::Internals;
 
 namespace {
 
@@ -152,7 +155,7 @@ void TJGdata::A_Attr(int att) {
 void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
   if (detail::Coincide(ax1, ay1, ax2, ay2)) return;
   AddOrNothing(EntN, EntLine, EntLineN, [&] {
-    TJwwEntLine& e = AddRecord(kEntLine, EntLine, EntLineN);
+    TJwwEntLine& e = Internals::AddRecord(*this, kEntLine, EntLine, EntLineN);
     e.x1 = ax1;
     e.y1 = ay1;
     e.x2 = ax2;
@@ -163,7 +166,7 @@ void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
 void TJGdata::A_Circle(double ax, double ay, double ar) {
   if (ar <= 1e-10) return;
   AddOrNothing(EntN, EntCirc, EntCircN, [&] {
-    TJwwEntCircle& e = AddRecord(kEntCircle, EntCirc, EntCircN);
+    TJwwEntCircle& e = Internals::AddRecord(*this, kEntCircle, EntCirc, EntCircN);
     e.cx = ax;
     e.cy = ay;
     e.cr = ar;
@@ -176,7 +179,7 @@ void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, dou
   // A flattening of zero means a round arc here, where the output command drops it.
   if (detail::CountsAsZero(ah)) ah = 1.0;
   AddOrNothing(EntN, EntArc, EntArcN, [&] {
-    TJwwEntArc& e = AddRecord(kEntArc, EntArc, EntArcN);
+    TJwwEntArc& e = Internals::AddRecord(*this, kEntArc, EntArc, EntArcN);
     e.cx = ax;
     e.cy = ay;
     e.cr = ar;
@@ -194,14 +197,14 @@ void TJGdata::A_Text(int ano, double ax1, double ay1, double ax2, double ay2,
   AddOrNothing(EntN, EntText, EntTextN, [&] {
     // The blank test only decides; the text is stored as given.
     if (MyFunc::RemoveBlanks(am).empty()) return;
-    TJwwEntText& e = AddRecord(kEntText, EntText, EntTextN);
-    FillText(e, ano, ax1, ay1, ax2, ay2, am);
+    TJwwEntText& e = Internals::AddRecord(*this, kEntText, EntText, EntTextN);
+    Internals::FillText(*this, e, ano, ax1, ay1, ax2, ay2, am);
   });
 }
 
 void TJGdata::A_Ten(double ax, double ay) {
   AddOrNothing(EntN, EntPnt, EntPntN, [&] {
-    TJwwEntPnt& e = AddRecord(kEntPnt, EntPnt, EntPntN);
+    TJwwEntPnt& e = Internals::AddRecord(*this, kEntPnt, EntPnt, EntPntN);
     e.att.Col = w_PtCol;
     e.px = ax;
     e.py = ay;
@@ -212,7 +215,7 @@ void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int acod) {
   if (acod < -7 || acod > 11) acod = -3;
   if (detail::CountsAsZero(abai)) abai = 1.0;
   AddOrNothing(EntN, EntMark, EntMarkN, [&] {
-    TJwwEntMark& e = AddRecord(kEntMark, EntMark, EntMarkN);
+    TJwwEntMark& e = Internals::AddRecord(*this, kEntMark, EntMark, EntMarkN);
     e.att.Col = w_PtCol;
     e.px = ax;
     e.py = ay;
@@ -233,7 +236,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
       measured = detail::MeasuredLengthText(lx1, ly1, lx2, ly2);
       text = measured;
     }
-    TJwwEntDim& e = AddRecord(kEntDim, EntDim, EntDimN);
+    TJwwEntDim& e = Internals::AddRecord(*this, kEntDim, EntDim, EntDimN);
     GetCurAttr(e.lin.att);
     e.lin.CrvNo = 0;
     e.lin.x1 = lx1;
@@ -243,14 +246,14 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
     // The text of a dimension is kind 2 ("cs"), as the reader stores it; its colour is the
     // text kind's, while the outer att keeps the line colour.
     GetCurAttr(e.txt.att);
-    FillText(e.txt, 2, tx1, ty1, tx2, ty2, text);
+    Internals::FillText(*this, e.txt, 2, tx1, ty1, tx2, ty2, text);
   });
 }
 
 void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
   if (detail::Coincide(ax1, ay1, ax2, ay2)) return;
   AddOrNothing(EntN, EntSld2, EntSld2N, [&] {
-    TJwwEntSld2& e = AddRecord(kEntSld2, EntSld2, EntSld2N);
+    TJwwEntSld2& e = Internals::AddRecord(*this, kEntSld2, EntSld2, EntSld2N);
     e.Color = w_SlCol;
     e.x1 = ax1;
     e.y1 = ay1;
@@ -265,7 +268,7 @@ void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax
     return;
   }
   AddOrNothing(EntN, EntSld3, EntSld3N, [&] {
-    TJwwEntSld3& e = AddRecord(kEntSld3, EntSld3, EntSld3N);
+    TJwwEntSld3& e = Internals::AddRecord(*this, kEntSld3, EntSld3, EntSld3N);
     e.Color = w_SlCol;
     e.x1 = ax1;
     e.y1 = ay1;
@@ -295,7 +298,7 @@ void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax
       break;
   }
   AddOrNothing(EntN, EntSld4, EntSld4N, [&] {
-    TJwwEntSld4& e = AddRecord(kEntSld4, EntSld4, EntSld4N);
+    TJwwEntSld4& e = Internals::AddRecord(*this, kEntSld4, EntSld4, EntSld4N);
     e.Color = w_SlCol;
     e.x1 = ax1;
     e.y1 = ay1;
@@ -351,8 +354,8 @@ void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, d
   if (ar <= 1e-10 || detail::CountsAsZero(ah)) return;
   if (acod != -1 && acod != 0 && acod != 5 && acod != 100) return;
   AddOrNothing(EntN, EntSldC, EntSldCN, [&] {
-    FillSolidC(AddRecord(kEntSldC, EntSldC, EntSldCN), w_SlCol, ax, ay, ar, ah, aka, asa, ada,
-               acod);
+    FillSolidC(Internals::AddRecord(*this, kEntSldC, EntSldC, EntSldCN), w_SlCol, ax, ay, ar, ah,
+               aka, asa, ada, acod);
   });
 }
 
@@ -361,8 +364,8 @@ void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, d
   if (ar <= 1e-10 || detail::CountsAsZero(ah)) return;
   if (acod != 0 && acod != 100) return;
   AddOrNothing(EntN, EntSldE, EntSldEN, [&] {
-    FillSolidC(AddRecord(kEntSldE, EntSldE, EntSldEN), w_SlCol, ax, ay, ar, ah, aka, asa, ada,
-               acod);
+    FillSolidC(Internals::AddRecord(*this, kEntSldE, EntSldE, EntSldEN), w_SlCol, ax, ay, ar, ah,
+               aka, asa, ada, acod);
   });
 }
 
@@ -370,7 +373,8 @@ void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, d
                        double ada, double ari) {
   if (RingRefused(ar, ah, ari)) return;
   AddOrNothing(EntN, EntSldO, EntSldON, [&] {
-    FillSolidD(AddRecord(kEntSldO, EntSldO, EntSldON), w_SlCol, ax, ay, ar, ah, aka, asa, ada, ari);
+    FillSolidD(Internals::AddRecord(*this, kEntSldO, EntSldO, EntSldON), w_SlCol, ax, ay, ar, ah,
+               aka, asa, ada, ari);
   });
 }
 
@@ -378,7 +382,8 @@ void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, d
                        double ada, double ari) {
   if (RingRefused(ar, ah, ari)) return;
   AddOrNothing(EntN, EntSldG, EntSldGN, [&] {
-    FillSolidD(AddRecord(kEntSldG, EntSldG, EntSldGN), w_SlCol, ax, ay, ar, ah, aka, asa, ada, ari);
+    FillSolidD(Internals::AddRecord(*this, kEntSldG, EntSldG, EntSldGN), w_SlCol, ax, ay, ar, ah,
+               aka, asa, ada, ari);
   });
 }
 

@@ -8,6 +8,7 @@
 #include "common/MyFunc.h"
 #include "platform/Memory.h"
 #include "tempfile/EntityGeometry.h"
+#include "tempfile/JwwInternals.h"
 
 namespace JwwGaibu {
 
@@ -106,12 +107,10 @@ void TJGdata::AddEntNo(int yn, int no) {
   const std::size_t n = static_cast<std::size_t>(EntN);
   // The block rule, and the same length whenever the index is shorter than its count (after
   // DataFree, which releases the arrays but keeps the counts).
-  if (EntN % 1000 == 1 || EntNo.size() < n) GrowTo(EntNo, (n + 999) / 1000 * 1000);
+  if (EntN % 1000 == 1 || EntNo.size() < n) {
+    detail::Internals::GrowTo(EntNo, (n + 999) / 1000 * 1000);
+  }
   EntNo[n - 1] = TJwwEntNo{yn, no};
-}
-
-void TJGdata::AdviseLargeRoom(void* data, std::size_t bytes) {
-  platform::AdviseLargeBuffer(data, bytes);
 }
 
 void TJGdata::GetCurAttr(TJwwEntAttr& att) {
@@ -128,28 +127,28 @@ void TJGdata::CopyEntAttr(TJwwEntAttr& a1, TJwwEntAttr a2) {
   a1 = a2;
 }
 
-void TJGdata::FillText(TJwwEntText& t, int no, double x1, double y1, double x2, double y2,
-                       std::u16string_view st) {
+void detail::Internals::FillText(TJGdata& d, TJwwEntText& t, int no, double x1, double y1,
+                                 double x2, double y2, std::u16string_view st) {
   t.no = no;
-  t.cc = w_Mbs;
-  t.cn = w_Mjs;
+  t.cc = d.w_Mbs;
+  t.cn = d.w_Mjs;
   if (t.cn >= 1 && t.cn <= 10) {
-    const TJwwMojisyu& kind = Mojisyu[static_cast<std::size_t>(t.cn)];
+    const TJwwMojisyu& kind = d.Mojisyu[static_cast<std::size_t>(t.cn)];
     t.mw = kind.MjsW;
     t.mh = kind.MjsH;
     t.md = kind.MjsD;
     t.att.Col = kind.MjsC;
   } else {
-    t.mw = w_MjsW;
-    t.mh = w_MjsH;
-    t.md = w_MjsD;
-    t.att.Col = w_MjsC;
+    t.mw = d.w_MjsW;
+    t.mh = d.w_MjsH;
+    t.md = d.w_MjsD;
+    t.att.Col = d.w_MjsC;
   }
   t.x1 = x1;
   t.y1 = y1;
   t.x2 = x2;
   t.y2 = y2;
-  t.fo = w_Font;
+  t.fo = d.w_Font;
   t.st.assign(st);
 }
 

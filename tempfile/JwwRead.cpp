@@ -37,6 +37,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Memory.h"
 #include "platform/TextFile.h"
+#include "tempfile/JwwInternals.h"
 #include "tempfile/LineForms.h"
 #include "tempfile/LineTokenizer.h"
 #include "tempfile/LoadPipeline.h"
@@ -52,9 +53,9 @@ detail::LineTokens FourNumbers(const double* v) {
   return detail::LineTokens{kNoText, 4, v};
 }
 
-}  // namespace
-
-void TJGdata::ReserveAhead(std::size_t total, std::size_t left) {
+// Gives the entity index and the record arrays of d room for what the rest of a file of total
+// bytes, of which left are still unread, will likely add.
+void ReserveAhead(TJGdata& d, std::size_t total, std::size_t left) {
   // The part of the file read so far tells how many index entries and records the whole will add;
   // room for those (and half as many again) spares the arrays their repeated doubling on a large
   // file, while a file whose lines hold no entities takes no room for them. At least half as much
@@ -73,15 +74,35 @@ void TJGdata::ReserveAhead(std::size_t total, std::size_t left) {
     platform::AdviseLargeBuffer(arr.data(), arr.capacity() * sizeof(arr[0]));
   };
   try {
-    ahead(EntNo, EntN);
+    ahead(d.EntNo, d.EntN);
     // Every kind's array by its own count so far; a kind not met yet takes no room.
     ForEachKind([&](auto kind) {
-      const int count = this->*kind.kCount;
-      if (kind.kNumber == kEntLine || count > 0) ahead(this->*kind.kArray, count);
+      const int count = d.*kind.kCount;
+      if (kind.kNumber == kEntLine || count > 0) ahead(d.*kind.kArray, count);
     });
   } catch (const std::exception&) {
   }
 }
+
+// Where every line meets its form: the form's handler takes the line's tokens.
+void ReadLine(TJGdata& d, const detail::LineTokens& tokens, const detail::LineForm& form) {
+  form.read(d, tokens, form.code);
+}
+
+// A line that is not four plain numbers: through the tokenizer and the table of forms.
+void ReadTokenizedLine(TJGdata& d, std::u16string_view line) {
+  // A tokenizer of the line's own (this path takes only the lines of a piece too long to be
+  // split, and the single lines of the tests): one kept by the thread would register its
+  // destructor at the first use, which needs memory and ends the process when there is none.
+  detail::LineTokenizer tokenizer;
+  const int n = tokenizer.Tokenize(line);
+  if (n == 0) return;
+  const detail::LineForm* form = detail::FindLineForm(tokenizer.Token(0), n);
+  if (form == nullptr) return;
+  ReadLine(d, detail::LineTokens{tokenizer.Tokens(), n, nullptr}, *form);
+}
+
+}  // namespace
 
 bool TJGdata::OpenTempFile(const std::u16string& fn) {
   MojiCode = false;
@@ -96,7 +117,7 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
     // time, while this thread builds the model from the pieces in their order.
     const platform::TextPieces pieces(bytes->view(), detail::kPieceBytes);
     MojiCode = pieces.encoding() == platform::TextEncoding::Utf8;
-    LoadPieces(pieces, detail::LoadWorkers(pieces.pieces().size()));
+    detail::Internals::LoadPieces(*this, pieces, detail::LoadWorkers(pieces.pieces().size()));
     return true;
   } catch (const std::exception&) {
     // Memory ran out while the model was built: a file that cannot be read, whose model is the
@@ -110,7 +131,8 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
   return false;
 }
 
-void TJGdata::LoadPieces(const platform::TextPieces& pieces, unsigned workers) {
+void detail::Internals::LoadPieces(TJGdata& d, const platform::TextPieces& pieces,
+                                   unsigned workers) {
   const std::size_t total =
       pieces.pieces().empty()
           ? 0
@@ -119,16 +141,17 @@ void TJGdata::LoadPieces(const platform::TextPieces& pieces, unsigned workers) {
   const auto take = [&](const detail::PreparedPiece& piece, std::size_t before, std::size_t bytes) {
     // How far reading has come after the k-th of lines lines of the piece, judged by their count.
     const auto reserve = [&](std::size_t k, std::size_t lines) {
-      if (EntNo.capacity() < EntNo.size() + 1000 || EntLine.capacity() < EntLine.size() + 1000) {
+      if (d.EntNo.capacity() < d.EntNo.size() + 1000 ||
+          d.EntLine.capacity() < d.EntLine.size() + 1000) {
         const std::size_t done =
             before + static_cast<std::size_t>(static_cast<double>(bytes) * static_cast<double>(k) /
                                               static_cast<double>(lines));
-        ReserveAhead(total, total - done);
+        ReserveAhead(d, total, total - done);
       }
     };
     if (!piece.split) {
       platform::ForEachLine(piece.text, [&](std::u16string_view line) {
-        ParseLine(line);
+        d.ParseLine(line);
         reserve(0, 1);
       });
       return;
@@ -141,13 +164,13 @@ void TJGdata::LoadPieces(const platform::TextPieces& pieces, unsigned workers) {
     for (std::size_t k = 0; k < lines; ++k) {
       const detail::PreparedPiece::Line& line = piece.lines[k];
       if (line.kind == detail::PreparedPiece::Kind::Four) {
-        ReadLine(FourNumbers(v), detail::kFourNumbersForm);
+        ReadLine(d, FourNumbers(v), detail::kFourNumbersForm);
         v += 4;
       } else {
         const int n = line.count;
         for (int j = 0; j < n; ++j) views[static_cast<std::size_t>(j)] = piece.TokenText(t[j]);
         t += n;
-        ReadLine(detail::LineTokens{views.data(), n, v}, detail::kLineForms[line.form]);
+        ReadLine(d, detail::LineTokens{views.data(), n, v}, detail::kLineForms[line.form]);
         v += std::min(n, detail::kNumbersAhead);
       }
       reserve(k + 1, lines);
@@ -156,30 +179,14 @@ void TJGdata::LoadPieces(const platform::TextPieces& pieces, unsigned workers) {
   detail::LoadPieces(pieces, workers, take);
 }
 
-void TJGdata::ReadLine(const detail::LineTokens& tokens, const detail::LineForm& form) {
-  form.read(*this, tokens, form.code);
-}
-
 void TJGdata::ParseLine(std::u16string_view line) {
   // Most lines of a large selection are plain lines of four numbers: they take a short way.
   double v[4];
   if (detail::ReadPlainFourNumbers(line, v)) {
-    ReadLine(FourNumbers(v), detail::kFourNumbersForm);
+    ReadLine(*this, FourNumbers(v), detail::kFourNumbersForm);
     return;
   }
-  ParseTokenizedLine(line);
-}
-
-void TJGdata::ParseTokenizedLine(std::u16string_view line) {
-  // A tokenizer of the line's own (this path takes only the lines of a piece too long to be
-  // split, and the single lines of the tests): one kept by the thread would register its
-  // destructor at the first use, which needs memory and ends the process when there is none.
-  detail::LineTokenizer tokenizer;
-  const int n = tokenizer.Tokenize(line);
-  if (n == 0) return;
-  const detail::LineForm* form = detail::FindLineForm(tokenizer.Token(0), n);
-  if (form == nullptr) return;
-  ReadLine(detail::LineTokens{tokenizer.Tokens(), n, nullptr}, *form);
+  ReadTokenizedLine(*this, line);
 }
 
 }  // namespace JwwGaibu

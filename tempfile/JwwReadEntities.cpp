@@ -7,6 +7,7 @@
 #include "TJGdata/EntityKinds.h"
 #include "TJGdata/JwwGaibu.h"
 #include "common/MyFunc.h"
+#include "tempfile/JwwInternals.h"
 #include "tempfile/LineReader.h"
 #include "tempfile/LineTokenizer.h"
 
@@ -60,7 +61,7 @@ void LineReader::EndEntity(TJGdata& d) {
 
 template <int Kind>
 auto& LineReader::Add(TJGdata& d) {
-  return d.AddRecord(Kind, d.*EntityKind<Kind>::kArray, d.*EntityKind<Kind>::kCount);
+  return Internals::AddRecord(d, Kind, d.*EntityKind<Kind>::kArray, d.*EntityKind<Kind>::kCount);
 }
 
 void LineReader::AddSolid2(TJGdata& d, Corner a, Corner b) {
@@ -109,10 +110,12 @@ void LineReader::Text(TJGdata& d, const LineTokens& t, int code) {
     dim.lin.x1 = d.EntSunLine.x1, dim.lin.y1 = d.EntSunLine.y1;
     dim.lin.x2 = d.EntSunLine.x2, dim.lin.y2 = d.EntSunLine.y2;
     d.GetCurAttr(dim.txt.att);
-    d.FillText(dim.txt, 2, t.Number(1), t.Number(2), t.Number(3), t.Number(4), t.Token(5));
+    Internals::FillText(d, dim.txt, 2, t.Number(1), t.Number(2), t.Number(3), t.Number(4),
+                        t.Token(5));
   } else {
     TJwwEntText& text = Add<kEntText>(d);
-    d.FillText(text, code, t.Number(1), t.Number(2), t.Number(3), t.Number(4), t.Token(5));
+    Internals::FillText(d, text, code, t.Number(1), t.Number(2), t.Number(3), t.Number(4),
+                        t.Token(5));
   }
   EndEntity(d);
 }

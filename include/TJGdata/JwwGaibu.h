@@ -35,16 +35,11 @@
 
 #include "TJGdata/Version.h"
 
-namespace platform {
-class TextPieces;
-}
-
 namespace JwwGaibu {
 
 namespace detail {
-struct LineForm;
-struct LineTokens;
-class LineReader;
+class LineReader;  // the library's own code, in tempfile/
+class Internals;
 }  // namespace detail
 
 // One indicated point; IPoints holds 100, addressed by the host's point number 1 to 99.
@@ -498,8 +493,10 @@ class TJGdata {
   void S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8);
 
  private:
-  friend struct TJGdataTestAccess;  // unit tests read the working state
-  friend class detail::LineReader;  // the handlers of the line forms move the reading state
+  // The reader's handlers of the line forms, and the rest of the library's own code (and its
+  // tests), reach the working state and the private operations below.
+  friend class detail::LineReader;
+  friend class detail::Internals;
 
   // ---- Working state: force flags, then the attributes ----
   bool w_FlgLGrp = true;
@@ -532,71 +529,22 @@ class TJGdata {
   int w_PtCol = 1;
   int w_SlCol = 0;
 
-  // ---- Reading ----
+  // Reads one line of the host's file into the model (the line forms of the format).
   void ParseLine(std::u16string_view line);
-  // Gives the entity index and the line array room for what the rest of a file of total bytes,
-  // of which left are still unread, will likely add.
-  void ReserveAhead(std::size_t total, std::size_t left);
-  // A line that is not four plain numbers: through the tokenizer and the table of forms.
-  void ParseTokenizedLine(std::u16string_view line);
-  // Where every line meets its form: the form's handler takes the line's tokens.
-  void ReadLine(const detail::LineTokens& tokens, const detail::LineForm& form);
-  // Reads the lines of pieces in order, workers threads preparing the pieces ahead.
-  void LoadPieces(const platform::TextPieces& pieces, unsigned workers);
-
-  // ---- Shared by reading and adding (JwwModel.cpp) ----
   // Appends (yn, no) to the entity index, growing it in blocks of 1000.
   void AddEntNo(int yn, int no);
-  // Gives arr the length length (the block rule's). When that needs a move, the room is four
-  // times the old at least: fresh memory is dear (its pages are faulted in and zeroed), and the
-  // moves then touch a third of the final room in all instead of as much again. Only capacity
-  // differs from a plain resize; without the room, the array grows as the vector grows it.
-  template <class T>
-  static void GrowTo(std::vector<T>& arr, std::size_t length) {
-    if (arr.capacity() < length) {
-      try {
-        arr.reserve(std::max(length, arr.capacity() * 4));
-        AdviseLargeRoom(arr.data(), arr.capacity() * sizeof(T));
-      } catch (const std::exception&) {
-      }
-    }
-    arr.resize(length);
-  }
-  // platform::AdviseLargeBuffer, for the arrays' room.
-  static void AdviseLargeRoom(void* data, std::size_t bytes);
   // Fills att from the working attributes.
   void GetCurAttr(TJwwEntAttr& att);
-  // The one add sequence of every entity: index entry, count and growth, attributes.
-  // Returns the new record, zeroed but for att; valid until the array next grows.
-  template <class T>
-  T& AddRecord(int yn, std::vector<T>& arr, int& count) {
-    AddEntNo(yn, count);
-    ++count;
-    const std::size_t n = static_cast<std::size_t>(count);
-    if (count % 1000 == 1 || arr.size() < n) GrowTo(arr, (n + 999) / 1000 * 1000);
-    T& rec = arr[n - 1];
-    GetCurAttr(rec.att);
-    return rec;
-  }
-  // The text rule: key code, base point, text kind, sizes and colour from the text kind in force,
-  // the four numbers, font and text. att must already hold GetCurAttr's values.
-  void FillText(TJwwEntText& t, int no, double x1, double y1, double x2, double y2,
-                std::u16string_view st);
-
-  // ---- Output (JwwOutput.cpp) ----
+  // A user's colour and line-type number as the host's code (see S_Col, S_Ltp).
   int ColCode(int n);
   int LtpCode(int n);
+  // The RGB value of a host's colour code; 0 for a code without one.
+  int ColToRGB(int code);
+
   // Scratch text in which each command line is built before it is buffered; keeps its capacity.
   std::u16string t_Line;
   // A line was dropped from the buffer for lack of memory since it was last emptied.
   bool t_MemLost = false;
-
-  // ---- Adding (JwwAdd.cpp) ----
-  int ColToRGB(int code);
-
-  // ---- Writing back (JwwWriteBack.cpp) ----
-  // The number of index entries that may be walked: EntN, within the length of EntNo.
-  int IndexCount() const;
 };
 
 // Whether S_EntAll and S_EntAllp read the Esc key, for every TJGdata of the process (on at the

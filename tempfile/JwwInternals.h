@@ -1,0 +1,106 @@
+#ifndef TEMPFILE_JWWINTERNALS_H
+#define TEMPFILE_JWWINTERNALS_H
+
+// What the library's own code (and its unit tests) may do with TJGdata's private state, apart from
+// the public contract: the add sequence and the text rule that the reader and the adders share,
+// the reading of prepared pieces, and plain access to the working attributes and the private
+// operations. Internal to the library: not installed, not on a user's include path.
+
+#include <algorithm>
+#include <cstddef>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "TJGdata/JwwGaibu.h"
+#include "platform/Memory.h"
+
+namespace platform {
+class TextPieces;
+}
+
+namespace JwwGaibu::detail {
+
+class Internals {
+ public:
+  // ---- Shared by reading and adding (JwwModel.cpp) ----
+
+  // Gives arr the length length (the block rule's). When that needs a move, the room is four
+  // times the old at least: fresh memory is dear (its pages are faulted in and zeroed), and the
+  // moves then touch a third of the final room in all instead of as much again. Only capacity
+  // differs from a plain resize; without the room, the array grows as the vector grows it.
+  template <class T>
+  static void GrowTo(std::vector<T>& arr, std::size_t length) {
+    if (arr.capacity() < length) {
+      try {
+        arr.reserve(std::max(length, arr.capacity() * 4));
+        platform::AdviseLargeBuffer(arr.data(), arr.capacity() * sizeof(T));
+      } catch (const std::exception&) {
+      }
+    }
+    arr.resize(length);
+  }
+
+  // The one add sequence of every entity: index entry, count and growth, attributes.
+  // Returns the new record, zeroed but for att; valid until the array next grows.
+  template <class T>
+  static T& AddRecord(TJGdata& d, int yn, std::vector<T>& arr, int& count) {
+    d.AddEntNo(yn, count);
+    ++count;
+    const std::size_t n = static_cast<std::size_t>(count);
+    if (count % 1000 == 1 || arr.size() < n) GrowTo(arr, (n + 999) / 1000 * 1000);
+    T& rec = arr[n - 1];
+    d.GetCurAttr(rec.att);
+    return rec;
+  }
+  // The text rule: key code, base point, text kind, sizes and colour from the text kind in force,
+  // the four numbers, font and text. t.att must already hold GetCurAttr's values.
+  static void FillText(TJGdata& d, TJwwEntText& t, int no, double x1, double y1, double x2,
+                       double y2, std::u16string_view st);
+
+  // ---- Reading (JwwRead.cpp) ----
+
+  // Reads the lines of pieces in order into d, workers threads preparing the pieces ahead.
+  static void LoadPieces(TJGdata& d, const platform::TextPieces& pieces, unsigned workers);
+
+  // ---- The private operations and the working state ----
+  static void ParseLine(TJGdata& d, std::u16string_view line) { d.ParseLine(line); }
+  static int ColCode(TJGdata& d, int n) { return d.ColCode(n); }
+  static int LtpCode(TJGdata& d, int n) { return d.LtpCode(n); }
+  static int ColToRGB(TJGdata& d, int code) { return d.ColToRGB(code); }
+
+  static bool& w_FlgLGrp(TJGdata& d) { return d.w_FlgLGrp; }
+  static bool& w_FlgLay(TJGdata& d) { return d.w_FlgLay; }
+  static bool& w_FlgCol(TJGdata& d) { return d.w_FlgCol; }
+  static bool& w_FlgLtp(TJGdata& d) { return d.w_FlgLtp; }
+  static bool& w_FlgWid(TJGdata& d) { return d.w_FlgWid; }
+  static bool& w_FlgMjs(TJGdata& d) { return d.w_FlgMjs; }
+  static bool& w_FlgMbs(TJGdata& d) { return d.w_FlgMbs; }
+  static bool& w_FlgFont(TJGdata& d) { return d.w_FlgFont; }
+  static bool& w_FlgPCol(TJGdata& d) { return d.w_FlgPCol; }
+  static bool& w_FlgSCol(TJGdata& d) { return d.w_FlgSCol; }
+  static bool& w_CrvFl(TJGdata& d) { return d.w_CrvFl; }
+  static bool& w_DimFl(TJGdata& d) { return d.w_DimFl; }
+  static int& w_IPNo(TJGdata& d) { return d.w_IPNo; }
+  static int& w_LGrp(TJGdata& d) { return d.w_LGrp; }
+  static int& w_Lay(TJGdata& d) { return d.w_Lay; }
+  static int& w_Col(TJGdata& d) { return d.w_Col; }
+  static int& w_Ltp(TJGdata& d) { return d.w_Ltp; }
+  static int& w_Wid(TJGdata& d) { return d.w_Wid; }
+  static int& w_Mjs(TJGdata& d) { return d.w_Mjs; }
+  static int& w_MjsC(TJGdata& d) { return d.w_MjsC; }
+  static int& w_Mbs(TJGdata& d) { return d.w_Mbs; }
+  static int& w_Attr(TJGdata& d) { return d.w_Attr; }
+  static int& w_CrvNo(TJGdata& d) { return d.w_CrvNo; }
+  static int& w_PtCol(TJGdata& d) { return d.w_PtCol; }
+  static int& w_SlCol(TJGdata& d) { return d.w_SlCol; }
+  static double& w_MjsW(TJGdata& d) { return d.w_MjsW; }
+  static double& w_MjsH(TJGdata& d) { return d.w_MjsH; }
+  static double& w_MjsD(TJGdata& d) { return d.w_MjsD; }
+  static std::u16string& w_Font(TJGdata& d) { return d.w_Font; }
+};
+
+}  // namespace JwwGaibu::detail
+
+#endif  // TEMPFILE_JWWINTERNALS_H
