@@ -230,7 +230,9 @@ class TJGdata {
   bool Zusun = false;                     // a "bz" line was read
   double AreaX1 = 0.0, AreaY1 = 0.0, AreaX2 = 0.0, AreaY2 = 0.0;  // "hn"
 
-  // ---- Values of the first attribute lines ----
+  // ---- The host's current values: the first layer group, layer, colour, line type, width, text
+  // kind (with its size and colour for kind 0) and font lines of the file. The output falls back
+  // to them (S_Col 0, S_Wid -1, S_Mjs of an unknown kind, S_Font "") and S_EntAll ends with them.
   int CurLGrp = 0;
   int CurLay = 0;
   int CurCol = 1;
@@ -252,7 +254,9 @@ class TJGdata {
   std::vector<int> LayStat;              // 256, group * 16 + layer
   std::vector<std::u16string> LayName;   // 256
 
-  // ---- Entity model ----
+  // ---- Entity model: EntNo[0..EntN) holds one entry per entity in reading and adding order;
+  // each kind has an array and the count of its valid records (the table of kinds, EntityKinds.h).
+  // ForEachEntity walks them. Records are never moved or removed.
   int EntN = 0;
   std::vector<TJwwEntNo> EntNo;
   int EntLineN = 0;
@@ -498,7 +502,9 @@ class TJGdata {
   friend class detail::LineReader;
   friend class detail::Internals;
 
-  // ---- Working state: force flags, then the attributes ----
+  // ---- Working state, shared by the reader (the attributes in force while it reads), the output
+  // commands (the force flags and the last values sent, for the change rule) and the adders (the
+  // attributes they stamp): force flags, then the attributes ----
   bool w_FlgLGrp = true;
   bool w_FlgLay = true;
   bool w_FlgCol = true;
