@@ -10,8 +10,10 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <TJGdata/JwwGaibu.h>
 
@@ -89,6 +91,11 @@ class Json {
   }
 };
 
+// Fields of double values, in their order.
+void Reals(Json& j, std::initializer_list<std::pair<std::string_view, double>> fields) {
+  for (const auto& [name, value] : fields) j.Field(name, value);
+}
+
 void Attr(Json& j, const TJwwEntAttr& a, bool first = false) {
   j.Key("att", first);
   j.out += '{';
@@ -105,48 +112,39 @@ void Attr(Json& j, const TJwwEntAttr& a, bool first = false) {
 // The fields after att, one overload per record.
 void Fields(Json& j, const TJwwEntLine& e) {
   j.Field("CrvNo", e.CrvNo);
-  j.Field("x1", e.x1);
-  j.Field("y1", e.y1);
-  j.Field("x2", e.x2);
-  j.Field("y2", e.y2);
+  Reals(j, {{"x1", e.x1}, {"y1", e.y1}, {"x2", e.x2}, {"y2", e.y2}});
 }
 void Fields(Json& j, const TJwwEntCircle& e) {
-  j.Field("cx", e.cx);
-  j.Field("cy", e.cy);
-  j.Field("cr", e.cr);
+  Reals(j, {{"cx", e.cx}, {"cy", e.cy}, {"cr", e.cr}});
 }
 void Fields(Json& j, const TJwwEntArc& e) {
-  j.Field("cx", e.cx);
-  j.Field("cy", e.cy);
-  j.Field("cr", e.cr);
-  j.Field("sa", e.sa);
-  j.Field("ea", e.ea);
-  j.Field("he", e.he);
-  j.Field("ka", e.ka);
+  Reals(j, {{"cx", e.cx},
+            {"cy", e.cy},
+            {"cr", e.cr},
+            {"sa", e.sa},
+            {"ea", e.ea},
+            {"he", e.he},
+            {"ka", e.ka}});
 }
 void Fields(Json& j, const TJwwEntText& e) {
   j.Field("no", e.no);
   j.Field("cc", e.cc);
   j.Field("cn", e.cn);
-  j.Field("mw", e.mw);
-  j.Field("mh", e.mh);
-  j.Field("md", e.md);
-  j.Field("x1", e.x1);
-  j.Field("y1", e.y1);
-  j.Field("x2", e.x2);
-  j.Field("y2", e.y2);
+  Reals(j, {{"mw", e.mw},
+            {"mh", e.mh},
+            {"md", e.md},
+            {"x1", e.x1},
+            {"y1", e.y1},
+            {"x2", e.x2},
+            {"y2", e.y2}});
   j.Field("fo", e.fo);
   j.Field("st", e.st);
 }
 void Fields(Json& j, const TJwwEntPnt& e) {
-  j.Field("px", e.px);
-  j.Field("py", e.py);
+  Reals(j, {{"px", e.px}, {"py", e.py}});
 }
 void Fields(Json& j, const TJwwEntMark& e) {
-  j.Field("px", e.px);
-  j.Field("py", e.py);
-  j.Field("bai", e.bai);
-  j.Field("ang", e.ang);
+  Reals(j, {{"px", e.px}, {"py", e.py}, {"bai", e.bai}, {"ang", e.ang}});
   j.Field("cod", e.cod);
 }
 template <class T>
@@ -162,58 +160,49 @@ void Fields(Json& j, const TJwwEntDim& e) {
   Record(j, "txt", e.txt);
 }
 void Fields(Json& j, const TJwwEntBlk& e) {
-  j.Field("px", e.px);
-  j.Field("py", e.py);
+  Reals(j, {{"px", e.px}, {"py", e.py}});
   j.Field("nam", e.nam);
 }
 void Fields(Json& j, const TJwwEntSld2& e) {
   j.Field("Color", e.Color);
-  j.Field("x1", e.x1);
-  j.Field("y1", e.y1);
-  j.Field("x2", e.x2);
-  j.Field("y2", e.y2);
+  Reals(j, {{"x1", e.x1}, {"y1", e.y1}, {"x2", e.x2}, {"y2", e.y2}});
 }
 void Fields(Json& j, const TJwwEntSld3& e) {
   j.Field("Color", e.Color);
-  j.Field("x1", e.x1);
-  j.Field("y1", e.y1);
-  j.Field("x2", e.x2);
-  j.Field("y2", e.y2);
-  j.Field("x3", e.x3);
-  j.Field("y3", e.y3);
+  Reals(j, {{"x1", e.x1}, {"y1", e.y1}, {"x2", e.x2}, {"y2", e.y2}, {"x3", e.x3}, {"y3", e.y3}});
 }
 void Fields(Json& j, const TJwwEntSld4& e) {
   j.Field("Color", e.Color);
-  j.Field("x1", e.x1);
-  j.Field("y1", e.y1);
-  j.Field("x2", e.x2);
-  j.Field("y2", e.y2);
-  j.Field("x3", e.x3);
-  j.Field("y3", e.y3);
-  j.Field("x4", e.x4);
-  j.Field("y4", e.y4);
+  Reals(j, {{"x1", e.x1},
+            {"y1", e.y1},
+            {"x2", e.x2},
+            {"y2", e.y2},
+            {"x3", e.x3},
+            {"y3", e.y3},
+            {"x4", e.x4},
+            {"y4", e.y4}});
 }
 void Fields(Json& j, const TJwwEntSldC& e) {
   j.Field("Color", e.Color);
-  j.Field("cx", e.cx);
-  j.Field("cy", e.cy);
-  j.Field("cr", e.cr);
-  j.Field("he", e.he);
-  j.Field("ka", e.ka);
-  j.Field("sa", e.sa);
-  j.Field("da", e.da);
+  Reals(j, {{"cx", e.cx},
+            {"cy", e.cy},
+            {"cr", e.cr},
+            {"he", e.he},
+            {"ka", e.ka},
+            {"sa", e.sa},
+            {"da", e.da}});
   j.Field("fl", e.fl);
 }
 void Fields(Json& j, const TJwwEntSldD& e) {
   j.Field("Color", e.Color);
-  j.Field("cx", e.cx);
-  j.Field("cy", e.cy);
-  j.Field("cr", e.cr);
-  j.Field("he", e.he);
-  j.Field("ka", e.ka);
-  j.Field("sa", e.sa);
-  j.Field("da", e.da);
-  j.Field("ri", e.ri);
+  Reals(j, {{"cx", e.cx},
+            {"cy", e.cy},
+            {"cr", e.cr},
+            {"he", e.he},
+            {"ka", e.ka},
+            {"sa", e.sa},
+            {"da", e.da},
+            {"ri", e.ri}});
 }
 
 const char* KindName(int yn) {
