@@ -307,7 +307,8 @@ class TJGdata {
   // SaveTempFile. Attribute commands obey the change rule: one is sent when its force flag is set
   // (as after S_Init) or its value differs from the one last sent, and is left out otherwise.
   // Entity commands keep no state and send nothing for degenerate geometry (points within 1e-10,
-  // a radius, flattening or text direction within 1e-10 of zero). An entity takes the attributes
+  // a radius, flattening or text direction within 1e-10 of zero); a command that carries real
+  // numbers sends nothing when one of them is not finite. An entity takes the attributes
   // sent before it. mode 1 takes a colour or line type as a user number (0 the host's current
   // value, then the tool's list: ColCode, LtpCode); any other mode as the host's code.
 
@@ -380,7 +381,7 @@ class TJGdata {
   void S_PLine();
   // Empties the collection.
   void S_PLineReset();
-  // A point "pt x y"; always sent.
+  // A point "pt x y".
   void S_Ten(double x, double y);
   // A mark "pt x y bai ang cod"; a bai within 1e-10 of zero gives 1, a cod outside -7 to 11
   // gives -3.
