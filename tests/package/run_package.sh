@@ -59,6 +59,7 @@ lib/cmake/TJGdata/TJGdataTargets.cmake
 lib/libTJGdata.a
 lib/libk715_myfunc.a
 lib/libk715_platform.a
+lib/libk715_platform_base.a
 lib/pkgconfig/TJGdata.pc
 FILES
   sed -i -E 's/TJGdataTargets-[a-z]+\.cmake/TJGdataTargets-CONFIG.cmake/' "$work/files"
