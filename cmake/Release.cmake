@@ -3,6 +3,9 @@
 # build folder. The zip holds one folder of that name with k715.exe and the user's guides, in
 # Japanese and in English; the version is the project's, as in k715.exe's version resource.
 #
+# The mingw preset builds optimised (RelWithDebInfo), so that the k715.exe of the zip is the one
+# that the tests under Wine ran, without its symbols.
+#
 # What goes into the zip is the install component "release" and nothing else, so that install
 # rules of other components (the library's headers, say) stay out of it.
 
