@@ -89,6 +89,8 @@ for attempt in 1 2 3; do
     break
   fi
   echo "$0: Wine ended with status $rc before $1 printed anything; running it again" >&2
+  # A log of the runs tried again, for the summary of a whole test run (scripts/test_all.sh).
+  [[ -z ${K715_WINE_RETRY_LOG:-} ]] || echo "status $rc: $*" >>"$K715_WINE_RETRY_LOG"
   cat "$err" >&2
 done
 cat "$out"

@@ -27,6 +27,8 @@ run_dir=$(mktemp -d "${TMPDIR:-/tmp}/k715_test_all.XXXXXX")
 chmod 755 "$run_dir"
 mkdir -m 1777 "$run_dir/tmp"
 export TMPDIR=$run_dir/tmp
+# Test programs that Wine failed to start and that were run again (see cmake/wine-run.sh).
+export K715_WINE_RETRY_LOG=$run_dir/wine-retries.log
 cleanup() {
   # Wine's server of the Windows build's prefix, if still up, then the run's files.
   local wineserver=/usr/lib/wine/wineserver64
@@ -150,6 +152,10 @@ for line in "${summary[@]}"; do
     "$verdict"
   total_p=$((total_p + p)) total_f=$((total_f + f)) total_s=$((total_s + s))
 done
+if [[ -s $K715_WINE_RETRY_LOG ]]; then
+  echo "Wine failed to start $(wc -l <"$K715_WINE_RETRY_LOG") test run(s), each run again:"
+  sed 's/^/  /' "$K715_WINE_RETRY_LOG"
+fi
 elapsed=$((SECONDS - start))
 if ((${#failed_stages[@]})); then
   echo "test_all: FAILED (${failed_stages[*]}): $total_p passed, $total_f failed, $total_s skipped" \
