@@ -11,8 +11,8 @@
 #
 # --retry-unstarted is for the test programs, which always print before they end: a run that
 # failed without a byte of output never reached the program (Wine failed to start it, which
-# happens very rarely when many processes start at once), so it is run once more, with a warning
-# on standard error. Programs whose runs change files (k715.exe) are never run twice.
+# happens now and then when many processes start at once), so it is run again, up to three more
+# times, with a warning on standard error. Programs whose runs change files (k715.exe) are never run twice.
 set -euo pipefail
 
 retry_unstarted=0
@@ -82,16 +82,19 @@ out=$(mktemp "${TMPDIR:-/tmp}/k715_wine_run.XXXXXX")
 trap 'rm -f "$out"' EXIT
 err=$out.err
 trap 'rm -f "$out" "$err"' EXIT
-for attempt in 1 2 3; do
+# The tries wait 1, 2 and 4 s before they start: whatever kept Wine from starting the program
+# (a server on its way out, a burst of starts) has passed by then.
+for attempt in 1 2 3 4; do
   rc=0
   run "$@" >"$out" 2>"$err" || rc=$?
-  if ((rc == 0)) || [[ -s $out ]] || ((attempt == 3)); then
+  if ((rc == 0)) || [[ -s $out ]] || ((attempt == 4)); then
     break
   fi
   echo "$0: Wine ended with status $rc before $1 printed anything; running it again" >&2
   # A log of the runs tried again, for the summary of a whole test run (scripts/test_all.sh).
   [[ -z ${K715_WINE_RETRY_LOG:-} ]] || echo "status $rc: $*" >>"$K715_WINE_RETRY_LOG"
   cat "$err" >&2
+  sleep $((1 << (attempt - 1)))
 done
 cat "$out"
 cat "$err" >&2
