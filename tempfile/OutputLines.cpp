@@ -1,7 +1,10 @@
 #include "TJGdata/OutputLines.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -30,13 +33,8 @@ TOutputLines::TOutputLines(const TOutputLines& other) {
   entries_.resize(other.entries_.size());
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const View v = other.Text(i);
-    if (v.wide != nullptr) {
-      Store(entries_[i], std::u16string_view(v.wide, v.count));
-    } else if (v.count != 0) {
-      char* p = Room(v.count);
-      std::memcpy(p, v.ascii, v.count);
-      entries_[i] = Entry{p, v.count};
-    }
+    entries_[i] =
+        v.wide != nullptr ? Store(std::u16string_view(v.wide, v.count)) : Store(other.Line(i));
   }
 }
 
@@ -69,13 +67,20 @@ void TOutputLines::swap(TOutputLines& other) noexcept {
 }
 
 TOutputLines::View TOutputLines::Text(std::size_t i) const noexcept {
-  const Entry& e = entries_[i];
   View v;
-  v.count = e.count & kCountMask;
-  if (e.count & kWide) {
-    v.wide = static_cast<const char16_t*>(e.text);
+  const unsigned char* p = entries_[i];
+  if (p == nullptr) return v;
+  std::uint64_t tag = 0;
+  for (int shift = 0;; shift += 7) {
+    const unsigned char b = *p++;
+    tag |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+    if ((b & 0x80) == 0) break;
+  }
+  v.count = static_cast<std::size_t>(tag >> 1);
+  if (tag & 1) {
+    v.wide = reinterpret_cast<const char16_t*>(p);
   } else {
-    v.ascii = static_cast<const char*>(e.text);
+    v.ascii = reinterpret_cast<const char*>(p);
   }
   return v;
 }
@@ -86,12 +91,11 @@ std::u16string TOutputLines::Line(std::size_t i) const {
   return std::u16string(v.ascii, v.ascii + v.count);
 }
 
-char* TOutputLines::Room(std::size_t bytes) {
-  const std::size_t pad = reinterpret_cast<std::uintptr_t>(free_) & 1;
-  if (free_ != nullptr && bytes + pad <= left_) {
-    char* const p = free_ + pad;
-    free_ = p + bytes;
-    left_ -= bytes + pad;
+unsigned char* TOutputLines::Room(std::size_t bytes) {
+  if (bytes <= left_) {
+    unsigned char* const p = free_;
+    free_ += bytes;
+    left_ -= bytes;
     return p;
   }
   // The list of blocks grows first, so that the new block is never left without an owner.
@@ -101,40 +105,49 @@ char* TOutputLines::Room(std::size_t bytes) {
   if (nextBlock_ == 0) nextBlock_ = kFirstBlock;
   if (bytes >= nextBlock_) {
     // A block of its own; the current block stays in use for the lines after it.
-    blocks_.emplace_back(new char[bytes]);
-    return blocks_.back().get();
+    blocks_.emplace_back(new std::byte[bytes]);
+    return reinterpret_cast<unsigned char*>(blocks_.back().get());
   }
   const std::size_t size = nextBlock_;
-  blocks_.emplace_back(new char[size]);
+  blocks_.emplace_back(new std::byte[size]);
   nextBlock_ = std::min(nextBlock_ * 2, kLargestBlock);
-  char* const p = blocks_.back().get();  // new[] gives an address fit for any character type
+  unsigned char* const p = reinterpret_cast<unsigned char*>(blocks_.back().get());
   free_ = p + bytes;
   left_ = size - bytes;
   return p;
 }
 
-void TOutputLines::Store(Entry& e, std::u16string_view s) {
-  if (s.empty()) {
-    e = Entry{};
-    return;
+TOutputLines::Entry TOutputLines::Store(std::u16string_view s) {
+  if (s.empty()) return nullptr;
+  if (s.size() > (std::numeric_limits<std::size_t>::max() >> 2)) throw std::bad_alloc();
+  const bool wide = !IsAscii(s);
+  unsigned char head[10];
+  std::size_t headBytes = 0;
+  for (std::uint64_t tag = static_cast<std::uint64_t>(s.size()) * 2 + (wide ? 1 : 0);;) {
+    const auto low = static_cast<unsigned char>(tag & 0x7F);
+    tag >>= 7;
+    head[headBytes++] = tag != 0 ? static_cast<unsigned char>(low | 0x80) : low;
+    if (tag == 0) break;
   }
-  if (s.size() > kCountMask / 2) throw std::bad_alloc();
-  if (IsAscii(s)) {
-    char* const p = Room(s.size());
-    for (std::size_t k = 0; k < s.size(); ++k) p[k] = static_cast<char>(s[k]);
-    e = Entry{p, s.size()};
-  } else {
-    char* const p = Room(s.size() * sizeof(char16_t));
-    std::memcpy(p, s.data(), s.size() * sizeof(char16_t));
-    e = Entry{p, s.size() | kWide};
+  if (!wide) {
+    unsigned char* const p = Room(headBytes + s.size());
+    std::memcpy(p, head, headBytes);
+    for (std::size_t k = 0; k < s.size(); ++k) p[headBytes + k] = static_cast<unsigned char>(s[k]);
+    return p;
   }
+  // One byte more, to start the text at an even place.
+  const std::size_t textBytes = s.size() * sizeof(char16_t);
+  unsigned char* p = Room(headBytes + textBytes + 1);
+  if ((reinterpret_cast<std::uintptr_t>(p) + headBytes) % 2 != 0) ++p;
+  std::memcpy(p, head, headBytes);
+  std::memcpy(p + headBytes, s.data(), textBytes);
+  return p;
 }
 
 void TOutputLines::Replace(std::size_t i, std::u16string_view s) {
   // Store writes the new text before the entry changes; s may be the entry's own old text, which
   // stays where it is.
-  Entry e;
-  Store(e, s);
+  const Entry e = Store(s);
   entries_[i] = e;
 }
 

@@ -106,7 +106,7 @@ class TOutputLines {
   const std::u16string operator[](std::size_t i) const { return Line(i); }
   reference operator[](std::size_t i) { return reference(this, i); }
   std::u16string Line(std::size_t i) const;
-  std::size_t LineSize(std::size_t i) const noexcept { return entries_[i].count & kCountMask; }
+  std::size_t LineSize(std::size_t i) const noexcept { return Text(i).count; }
   View Text(std::size_t i) const noexcept;
 
   const_iterator begin() const { return const_iterator(this, 0); }
@@ -127,23 +127,22 @@ class TOutputLines {
   void swap(TOutputLines& other) noexcept;
 
  private:
-  struct Entry {
-    const void* text = nullptr;  // ASCII bytes or UTF-16 code units, as kWide says
-    std::size_t count = 0;       // the code units, and kWide
-  };
-  static constexpr std::size_t kWide = std::size_t{1} << (sizeof(std::size_t) * 8 - 1);
-  static constexpr std::size_t kCountMask = kWide - 1;
+  // Each line's text lies in a block behind a header: the count of code units times two, plus one
+  // for UTF-16 text, in base 128 from the lowest seven bits on, the top bit of a byte set when
+  // another byte follows (one byte for a line of up to 63 units). UTF-16 text starts at an even
+  // place. An entry is the place of its header, null for an empty line.
+  using Entry = const unsigned char*;
 
-  // Room for bytes bytes at an even address in the current block, or a new block: the place.
-  char* Room(std::size_t bytes);
-  // Copies s into the blocks as one line, in place of entry e.
-  void Store(Entry& e, std::u16string_view s);
+  // Room for bytes bytes in the current block, or in a new one: the place.
+  unsigned char* Room(std::size_t bytes);
+  // Copies s into the blocks as one line; the entry for it.
+  Entry Store(std::u16string_view s);
 
   std::vector<Entry> entries_;
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  char* free_ = nullptr;       // the unused rest of the last block
-  std::size_t left_ = 0;       // its bytes
-  std::size_t nextBlock_ = 0;  // the size of the next block
+  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  unsigned char* free_ = nullptr;  // the unused rest of the last block
+  std::size_t left_ = 0;           // its bytes
+  std::size_t nextBlock_ = 0;      // the size of the next block
 };
 
 inline void swap(TOutputLines& a, TOutputLines& b) noexcept {

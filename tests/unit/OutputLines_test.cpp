@@ -19,16 +19,24 @@ Lines All(const TOutputLines& lines) {
 }
 
 // Lines of every kind: empty, ASCII up to 0x7F and the control codes, the first code units above
-// ASCII, Japanese, a lone surrogate, a NUL within the line.
+// ASCII, Japanese, a lone surrogate, a NUL within the line; and of the lengths at which a line's
+// length takes another byte to hold (64 and 8192 code units), in both forms.
 const Lines& Kinds() {
-  static const Lines kinds = {u"",
-                              u"0 0 100.5 -2",
-                              u"\t\x01 tab and DEL \x7F",
-                              u"\x80",
-                              u"caf\xE9",
-                              u"ch 0 0 1 0 \"日本語\"",
-                              std::u16string(1, u'\xD800'),
-                              std::u16string(u"a\0b", 3)};
+  static const Lines kinds = [] {
+    Lines k = {u"",
+               u"0 0 100.5 -2",
+               u"\t\x01 tab and DEL \x7F",
+               u"\x80",
+               u"caf\xE9",
+               u"ch 0 0 1 0 \"日本語\"",
+               std::u16string(1, u'\xD800'),
+               std::u16string(u"a\0b", 3)};
+    for (const std::size_t n : {63, 64, 8191, 8192}) {
+      k.push_back(std::u16string(n, u'5'));
+      k.push_back(u"行" + std::u16string(n - 1, u'5'));
+    }
+    return k;
+  }();
   return kinds;
 }
 
