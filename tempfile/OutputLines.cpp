@@ -8,9 +8,12 @@
 #include <new>
 #include <utility>
 
+#include "platform/Memory.h"
+
 // The texts lie one after the other in blocks that never move, each taken whole from the heap
 // without being filled first: the first block small (a short run writes a few hundred bytes),
-// each following one twice as large up to 1 MiB. A line longer than the next block gets a block
+// each following one twice as large up to 8 MiB, the large ones asked to be backed by large pages
+// (fewer page faults for the same bytes). A line longer than the next block gets a block
 // of its own. A replaced line's old text stays unused in its block until the array is emptied.
 
 namespace JwwGaibu {
@@ -18,7 +21,7 @@ namespace JwwGaibu {
 namespace {
 
 constexpr std::size_t kFirstBlock = 4096;
-constexpr std::size_t kLargestBlock = std::size_t{1} << 20;
+constexpr std::size_t kLargestBlock = std::size_t{8} << 20;
 
 bool IsAscii(std::u16string_view s) {
   char16_t any = 0;
@@ -106,10 +109,12 @@ unsigned char* TOutputLines::Room(std::size_t bytes) {
   if (bytes >= nextBlock_) {
     // A block of its own; the current block stays in use for the lines after it.
     blocks_.emplace_back(new std::byte[bytes]);
+    platform::AdviseLargeBuffer(blocks_.back().get(), bytes);
     return reinterpret_cast<unsigned char*>(blocks_.back().get());
   }
   const std::size_t size = nextBlock_;
   blocks_.emplace_back(new std::byte[size]);
+  platform::AdviseLargeBuffer(blocks_.back().get(), size);
   nextBlock_ = std::min(nextBlock_ * 2, kLargestBlock);
   unsigned char* const p = reinterpret_cast<unsigned char*>(blocks_.back().get());
   free_ = p + bytes;
@@ -156,7 +161,9 @@ void TOutputLines::resize(std::size_t n) {
 }
 
 void TOutputLines::reserve(std::size_t n) {
+  if (n <= entries_.capacity()) return;
   entries_.reserve(n);
+  platform::AdviseLargeBuffer(entries_.data(), entries_.capacity() * sizeof(Entry));
 }
 
 void TOutputLines::clear() noexcept {
