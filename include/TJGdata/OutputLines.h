@@ -6,12 +6,11 @@
 // line was given are empty. A line reads as a std::u16string copy, and an entry is replaced by
 // assigning to it (t_Mem[i] = u"..."). Inside, the lines are held compactly, one after the other
 // in large blocks, a line of ASCII characters (the most of them: numbers and keywords) at one byte
-// a character: a buffer of a million lines costs about a third of what a million strings would.
+// a character: a buffer of a million lines costs well under half of what a million strings would.
 // Appending and replacing copy the text given, which may be anything, a line of the array itself
 // included. Not for use by several threads at once.
 
 #include <cstddef>
-#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -23,7 +22,8 @@ namespace JwwGaibu {
 class TOutputLines {
  public:
   // One line's text as it is held: count code units, ASCII bytes (every one below 0x80) or
-  // UTF-16. Valid until the entry is replaced or the array emptied.
+  // UTF-16. Valid until the array is emptied, assigned to or destroyed; replacing the entry
+  // leaves its old text where it is.
   struct View {
     const char* ascii = nullptr;     // the bytes of an ASCII line, else null
     const char16_t* wide = nullptr;  // the code units of any other line, else null
