@@ -51,58 +51,54 @@ int ToInt(std::size_t n) {
 // form, whose longest text is "-d.ddddddddddddddE-324" (22 characters).
 constexpr std::size_t kFloatTextMax = 32;
 
+// Two decimal digits at a time, as the code units they are written in.
+constexpr char16_t kDigitPairs[] =
+    u"00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    u"40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    u"8081828384858687888990919293949596979899";
+
+// Writes the count lowest decimal digits of v (leading zeros included) ending at end.
+void WriteDigits(std::uint32_t v, int count, char16_t* end) {
+  for (; count >= 2; count -= 2, v /= 100) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * (v % 100), 2 * sizeof(char16_t));
+  }
+  if (count == 1) end[-1] = static_cast<char16_t>(u'0' + v % 10);
+}
+
+// The number of decimal digits of v (1 for 0).
+int DigitCount(std::uint32_t v) {
+  static constexpr std::uint32_t kPowers[] = {1,      10,      100,      1000,      10000,
+                                              100000, 1000000, 10000000, 100000000, 1000000000};
+  // From the bit length (log10 2 is about 1233 / 4096), corrected once.
+  const int length = std::bit_width(v) * 1233 >> 12;
+  return length + (v >= kPowers[length] ? 1 : 0) + (v == 0 ? 1 : 0);
+}
+
 // The fast path for the values of the host's files, which carry a few decimals: when x (positive,
 // finite) is m / 10^6 for a whole m below 10^15, as TextToFloat reads "1234.5678", then m x 10^-6
 // is a decimal of at most 15 digits that reads back as x, and so it is x rounded to 15 digits (no
-// other 15-digit decimal lies as near). Writes its digits without trailing zeros and sets exp10
-// as RoundedDigits does; returns their number, or 0 when x is not such a value.
-int ShortDecimalDigits(double x, char16_t* digits, int& exp10) {
+// other 15-digit decimal lies as near). From 0.0001 on and below 10^9 the general form lays it
+// out as a plain decimal: the whole part, and the point and the fraction's six places without
+// their trailing zeros unless they are all zero. Writes that at out and returns its end, or null
+// when x is not such a value.
+char16_t* WriteShortDecimal(double x, char16_t* out) {
   constexpr double kScale = 1e6;
-  if (!(x >= 1e-6 && x < 1e9)) return 0;
+  if (!(x >= 1e-4 && x < 1e9)) return nullptr;
   const double scaled = x * kScale + 0.5;
   const auto m = static_cast<std::uint64_t>(scaled);
-  if (m == 0 || static_cast<double>(m) / kScale != x) return 0;
-  // The digits go straight to their places, two at a time from the right, as the code units they
-  // are written in: no narrow copy to widen and no wide read of fresh byte stores.
-  static constexpr char16_t kPairs[] =
-      u"00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      u"40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      u"8081828384858687888990919293949596979899";
-  // The number of digits from the bit length (log10 2 is about 1233 / 4096), corrected once.
-  static constexpr std::uint64_t kPowers[] = {1,
-                                              10,
-                                              100,
-                                              1000,
-                                              10000,
-                                              100000,
-                                              1000000,
-                                              10000000,
-                                              100000000,
-                                              1000000000,
-                                              10000000000,
-                                              100000000000,
-                                              1000000000000,
-                                              10000000000000,
-                                              100000000000000,
-                                              1000000000000000};
-  const int bits = std::bit_width(m);
-  int length = bits * 1233 >> 12;
-  length += m >= kPowers[length] ? 1 : 0;
-  char16_t* p = digits + length;
-  std::uint64_t v = m;
-  for (; v >= 100; v /= 100) {
-    p -= 2;
-    std::memcpy(p, kPairs + 2 * (v % 100), 2 * sizeof(char16_t));
-  }
-  if (v >= 10) {
-    std::memcpy(p - 2, kPairs + 2 * v, 2 * sizeof(char16_t));
-  } else {
-    p[-1] = static_cast<char16_t>(u'0' + v);
-  }
-  exp10 = length - 1 - 6;
-  int n = length;
-  while (n > 1 && digits[n - 1] == u'0') --n;
-  return n;
+  if (static_cast<double>(m) / kScale != x) return nullptr;
+  const auto whole = static_cast<std::uint32_t>(m / 1000000);
+  auto fraction = static_cast<std::uint32_t>(m % 1000000);
+  const int wholeDigits = DigitCount(whole);
+  char16_t* o = out + wholeDigits;
+  WriteDigits(whole, wholeDigits, o);
+  if (fraction == 0) return o;
+  int places = 6;
+  while (fraction % 10 == 0) fraction /= 10, --places;
+  *o++ = u'.';
+  WriteDigits(fraction, places, o + places);
+  return o + places;
 }
 
 // The digits (at most 17) and the exponent of a positive double in to_chars' scientific form
@@ -172,14 +168,14 @@ std::size_t FormatFloat(double x, char16_t* const out) {
     *o++ = u'0';
     return 1;
   }
+  if (char16_t* const end = WriteShortDecimal(std::fabs(x), o)) {
+    return static_cast<std::size_t>(end - out);
+  }
   char16_t digits[kFloatTextMax];
   int exp10 = 0;
-  int n = ShortDecimalDigits(std::fabs(x), digits, exp10);
-  if (n == 0) {
-    char narrow[kFloatTextMax] = {};
-    n = RoundedDigits(std::fabs(x), narrow, exp10);
-    Widen(narrow, digits);
-  }
+  char narrow[kFloatTextMax] = {};
+  const int n = RoundedDigits(std::fabs(x), narrow, exp10);
+  Widen(narrow, digits);
 
   // d: the exponent for which the digits read 0.d1d2... x 10^d.
   const int d = exp10 + 1;

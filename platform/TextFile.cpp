@@ -272,13 +272,30 @@ void AppendEncodedLine(std::string& out, std::u16string_view line, SaveEncoding 
   out += "\r\n";
 }
 
+// Strings as a LineSource.
+class StringLines final : public LineSource {
+ public:
+  StringLines(const std::u16string* lines, std::size_t count) : lines_(lines), count_(count) {}
+  std::size_t Count() const override { return count_; }
+  SourceLine Line(std::size_t i) const override {
+    SourceLine line;
+    line.wide = lines_[i].data();
+    line.count = lines_[i].size();
+    return line;
+  }
+
+ private:
+  const std::u16string* lines_;
+  std::size_t count_;
+};
+
 // The encoded file a piece of about kPieceBytes at a time, through one reused buffer: saving a
 // large file touches no more fresh memory than that, and the pieces stay in the cache on their
-// way to the system.
+// way to the system. ASCII lines are copied as they stand, for both encodings agree with ASCII.
 class EncodedLines final : public ByteSource {
  public:
-  EncodedLines(const std::u16string* lines, std::size_t count, SaveEncoding encoding)
-      : lines_(lines), count_(count), encoding_(encoding) {}
+  EncodedLines(const LineSource& lines, SaveEncoding encoding)
+      : lines_(lines), count_(lines.Count()), encoding_(encoding) {}
 
   bool Next(std::string_view& piece) override {
     buffer_.clear();
@@ -288,7 +305,13 @@ class EncodedLines final : public ByteSource {
       if (encoding_ == SaveEncoding::Utf8WithMark) buffer_ += "\xEF\xBB\xBF";
     }
     while (next_ < count_ && buffer_.size() < kPieceBytes) {
-      AppendEncodedLine(buffer_, lines_[next_++], encoding_);
+      const SourceLine line = lines_.Line(next_++);
+      if (line.wide != nullptr) {
+        AppendEncodedLine(buffer_, std::u16string_view(line.wide, line.count), encoding_);
+      } else {
+        if (line.count != 0) buffer_.append(line.ascii, line.count);
+        buffer_ += "\r\n";
+      }
     }
     piece = buffer_;
     return !buffer_.empty();
@@ -297,7 +320,7 @@ class EncodedLines final : public ByteSource {
  private:
   static constexpr std::size_t kPieceBytes = 256 * 1024;
 
-  const std::u16string* lines_;
+  const LineSource& lines_;
   std::size_t count_;
   SaveEncoding encoding_;
   std::size_t next_ = 0;
@@ -319,8 +342,13 @@ std::string EncodeLines(const std::u16string* lines, std::size_t count, SaveEnco
 
 bool SaveLines(const std::u16string& path, const std::u16string* lines, std::size_t count,
                SaveEncoding encoding, Durability durability, Fallback fallback) {
+  return SaveLines(path, StringLines(lines, count), encoding, durability, fallback);
+}
+
+bool SaveLines(const std::u16string& path, const LineSource& lines, SaveEncoding encoding,
+               Durability durability, Fallback fallback) {
   try {
-    EncodedLines source(lines, count, encoding);
+    EncodedLines source(lines, encoding);
     return WriteFileAtomically(path, source, durability, fallback);
   } catch (const std::exception&) {
     return false;

@@ -113,6 +113,27 @@ bool SaveLines(const std::u16string& path, const std::u16string* lines, std::siz
                SaveEncoding encoding, Durability durability = Durability::Flushed,
                Fallback fallback = Fallback::None);
 
+// One line of a LineSource: count ASCII bytes (every one below 0x80, written as they are in
+// either encoding) at ascii, or else count UTF-16 code units at wide.
+struct SourceLine {
+  const char* ascii = nullptr;
+  const char16_t* wide = nullptr;
+  std::size_t count = 0;
+};
+
+// Lines to save held other than as strings. Line(i) for i below Count() stays valid while the
+// save runs.
+class LineSource {
+ public:
+  virtual ~LineSource() = default;
+  virtual std::size_t Count() const = 0;
+  virtual SourceLine Line(std::size_t i) const = 0;
+};
+
+// As SaveLines above, for the lines of source in order.
+bool SaveLines(const std::u16string& path, const LineSource& source, SaveEncoding encoding,
+               Durability durability = Durability::Flushed, Fallback fallback = Fallback::None);
+
 // As SaveLines, for a small file that is often written again unchanged (settings): when the file
 // already holds exactly these bytes it is left as it is, unwritten, and true is returned.
 bool SaveLinesIfChanged(const std::u16string& path, const std::u16string* lines, std::size_t count,

@@ -98,7 +98,7 @@ void TJGdata::DataFree() {
   Release(IPoints);
   Release(EntNo);
   ForEachKind([this](auto kind) { Release(this->*kind.kArray); });
-  Release(t_Mem);
+  t_Mem.Release();
   Release(t_PLine);
 }
 

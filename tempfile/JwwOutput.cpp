@@ -19,7 +19,6 @@
 
 #include "TJGdata/JwwGaibu.h"
 #include "common/MyFunc.h"
-#include "platform/Memory.h"
 #include "platform/TextFile.h"
 #include "tempfile/CommandLine.h"
 #include "tempfile/EntityGeometry.h"
@@ -80,14 +79,32 @@ namespace {
 // Room for at least least lines, four times the room at each move rather than the vector's
 // twice: fresh memory is dear (its pages are faulted in and zeroed), and the moves then touch a
 // third of the final room in all instead of as much again. Only capacity changes; without the
-// room, growing goes on as the vector does it.
-void ReserveLines(std::vector<std::u16string>& lines, std::size_t least) {
+// room, growing goes on entry by entry.
+void ReserveLines(TOutputLines& lines, std::size_t least) {
   try {
     lines.reserve(std::max(least, lines.capacity() * 4));
-    platform::AdviseLargeBuffer(lines.data(), lines.capacity() * sizeof(lines[0]));
   } catch (const std::exception&) {
   }
 }
+
+// The buffered lines as the platform's saving code takes them.
+class BufferedLines final : public platform::LineSource {
+ public:
+  BufferedLines(const TOutputLines& lines, std::size_t count) : lines_(lines), count_(count) {}
+  std::size_t Count() const override { return count_; }
+  platform::SourceLine Line(std::size_t i) const override {
+    const TOutputLines::View v = lines_.Text(i);
+    platform::SourceLine line;
+    line.ascii = v.ascii;
+    line.wide = v.wide;
+    line.count = v.count;
+    return line;
+  }
+
+ private:
+  const TOutputLines& lines_;
+  std::size_t count_;
+};
 
 }  // namespace
 
@@ -96,21 +113,21 @@ void TJGdata::SendMem(std::u16string_view s) {
   // trusted, so appending never writes out of bounds.
   if (t_MemN < 0) t_MemN = 0;
   if (t_MemN == INT_MAX) return;
+  const std::size_t held = t_Mem.size();
   try {
     const int count = t_MemN + 1;
     const std::size_t need = static_cast<std::size_t>(count);
-    if (count % 1000 == 1 || t_Mem.size() < need) {
-      // s may point into the buffer itself, which the resize moves: keep a copy across it.
-      std::u16string keep(s);
+    if (count % 1000 == 1 || held < need) {
       if (t_Mem.capacity() < need + 999) ReserveLines(t_Mem, need + 999);
       t_Mem.resize(need + 999);
-      t_Mem[need - 1] = std::move(keep);
-    } else {
-      t_Mem[need - 1].assign(s.data(), s.size());
     }
+    // s may be a line of the buffer itself: its text never moves, and stays until it is
+    // replaced by the copy.
+    t_Mem.Replace(need - 1, s);
     t_MemN = count;
   } catch (const std::bad_alloc&) {
     // Out of memory: the line is dropped, the buffer stays as it was and counts as incomplete.
+    if (t_Mem.size() > held) t_Mem.resize(held);
     t_MemLost = true;
   }
 }
@@ -118,7 +135,7 @@ void TJGdata::SendMem(std::u16string_view s) {
 void TJGdata::StopJwwGaibu() {
   t_MemN = 0;
   t_MemLost = false;
-  std::vector<std::u16string>().swap(t_Mem);
+  t_Mem.Release();
 }
 
 bool TJGdata::SaveTempFile(const std::u16string& fn) {
@@ -135,8 +152,8 @@ bool TJGdata::SaveTempFile(const std::u16string& fn) {
         written =
             platform::SaveLines(fn, &quit, 1, encoding, kTempFileDurability, kTempFileFallback);
       } else {
-        written = platform::SaveLines(fn, t_Mem.data(), count, encoding, kTempFileDurability,
-                                      kTempFileFallback);
+        written = platform::SaveLines(fn, BufferedLines(t_Mem, count), encoding,
+                                      kTempFileDurability, kTempFileFallback);
       }
     } catch (...) {
       written = false;

@@ -33,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+#include "TJGdata/OutputLines.h"
 #include "TJGdata/Version.h"
 
 namespace JwwGaibu {
@@ -292,9 +293,9 @@ class TJGdata {
   std::vector<TJwwEntSldD> EntSldG;
 
   // ---- Output ----
-  int t_MemN = 0;                     // buffered output lines
-  std::vector<std::u16string> t_Mem;  // the buffered lines; entries from t_MemN on are spare
-  int t_PLineN = 0;                   // pending polyline segments
+  int t_MemN = 0;      // buffered output lines
+  TOutputLines t_Mem;  // the buffered lines; entries from t_MemN on are spare
+  int t_PLineN = 0;    // pending polyline segments
   std::vector<TJwwPLine> t_PLine;
   int aCol = 0;   // RGB value of the colour last set by A_Col, A_PCol or A_Mjs
   int aSCol = 0;  // RGB value of the solid colour last set by A_SCol or A_SColRGB

@@ -51,6 +51,7 @@ if [[ $mode == installed ]]; then
   cat >"$work/want_files" <<'FILES'
 include/TJGdata/EntityKinds.h
 include/TJGdata/JwwGaibu.h
+include/TJGdata/OutputLines.h
 include/TJGdata/Version.h
 lib/cmake/TJGdata/TJGdataConfig.cmake
 lib/cmake/TJGdata/TJGdataConfigVersion.cmake

@@ -59,13 +59,14 @@ HeapUse Measure(Fn&& fn) {
   return HeapUse{h.allocated - bytes, h.blocks - blocks, h.peak - base};
 }
 
-// The heap bytes a model's entity arrays and index hold.
+// The heap bytes a model's entity arrays and index hold; the output buffer's entries are counted
+// as strings of their own (the bound the load's heap use is held to, not what the buffer takes).
 template <class T>
 std::size_t Capacity(const std::vector<T>& v) {
   return v.capacity() * sizeof(T);
 }
 std::size_t ModelBytes(const TJGdata& g) {
-  std::size_t bytes = Capacity(g.EntNo) + Capacity(g.t_Mem);
+  std::size_t bytes = Capacity(g.EntNo) + g.t_Mem.capacity() * sizeof(std::u16string);
   ForEachKind([&](auto kind) { bytes += Capacity(g.*kind.kArray); });
   return bytes;
 }
@@ -240,8 +241,9 @@ TEST_F(ExtremeTest, AMillionBlanksOnALine) {
   g.S_EntAll(-1, -1, -1, -1, -1, -1, -1, 0);
   int circles = 0;
   for (int i = 0; i < g.t_MemN; ++i) {
-    EXPECT_LT(g.t_Mem[static_cast<std::size_t>(i)].size(), 100u);
-    circles += g.t_Mem[static_cast<std::size_t>(i)].rfind(u"ci ", 0) == 0;
+    const std::u16string line = g.t_Mem[static_cast<std::size_t>(i)];
+    EXPECT_LT(line.size(), 100u);
+    circles += line.rfind(u"ci ", 0) == 0;
   }
   EXPECT_EQ(circles, 1);
 }

@@ -68,10 +68,14 @@ TEST_F(JwwOutputTest, BufferGrowsInBlocksOf1000) {
 
 TEST_F(JwwOutputTest, SendMemTakesALineOfTheBufferItselfAcrossABlockBoundary) {
   for (int i = 0; i < 1000; ++i) g.SendMem(u"x");
-  g.t_Mem[0] = u"a line of the buffer itself";
-  g.SendMem(g.t_Mem[0]);  // the 1001st line resizes the storage it points into
+  // A line of other than ASCII characters is held as UTF-16, which the caller can see.
+  g.t_Mem[0] = u"a line of the buffer itself: 行";
+  const TOutputLines::View own = g.t_Mem.Text(0);
+  ASSERT_NE(own.wide, nullptr);
+  g.SendMem(std::u16string_view(own.wide, own.count));  // the 1001st line resizes the index
   ASSERT_EQ(g.t_MemN, 1001);
-  EXPECT_EQ(g.t_Mem[1000], u"a line of the buffer itself");
+  EXPECT_EQ(g.t_Mem[1000], u"a line of the buffer itself: 行");
+  EXPECT_EQ(g.t_Mem[0], u"a line of the buffer itself: 行");
 }
 
 TEST_F(JwwOutputTest, SendMemRepairsACountOutOfStepWithTheStorage) {

@@ -293,6 +293,21 @@ TEST(FloatToTextTest, AgreesWithTheReferenceOnRandomDoubles) {
     values.push_back(static_cast<double>(whole15(rng)));
     values.push_back(static_cast<double>(whole16(rng)));
   }
+  // Decimals of up to six places as the host writes them, read as TextToFloat reads them, over
+  // the whole range of the plain layout and a little beyond both of its ends.
+  std::uniform_int_distribution<std::int64_t> places6(0, 999999);
+  std::uniform_int_distribution<int> wholeDigits(0, 10);
+  for (int i = 0; i < 20000; ++i) {
+    const int w = wholeDigits(rng);
+    std::int64_t whole = w == 0 ? 0 : static_cast<std::int64_t>(rng() % 9 + 1);
+    for (int k = 1; k < w; ++k) whole = whole * 10 + static_cast<std::int64_t>(rng() % 10);
+    std::string frac = std::to_string(places6(rng));
+    frac = std::string(6 - frac.size(), '0') + frac;
+    frac.resize(static_cast<std::size_t>(i % 7));  // 0 to 6 places
+    const std::string text = std::to_string(whole) + (frac.empty() ? "" : "." + frac);
+    values.push_back(MyFunc::TextToFloat(Ascii16(text)));
+    values.push_back(-MyFunc::TextToFloat(Ascii16("0.000" + frac)));
+  }
   // Decimals of 16 and 17 digits whose last digits lie at, just below and just above the midpoint
   // of the 15th digit: the cases where rounding the shortest text again could go wrong.
   std::uniform_int_distribution<std::int64_t> digits15(100000000000000, 999999999999999);

@@ -484,6 +484,47 @@ TEST_F(SaveLinesTest, AnUnchangedFileIsNotWrittenAgain) {
   EXPECT_EQ(ReadBytes(path), EncodeLines(other.data(), other.size(), SaveEncoding::Utf8WithMark));
 }
 
+// Lines held as ASCII bytes or as UTF-16 are written as the same lines held as strings.
+TEST_F(SaveLinesTest, LinesOfASourceAsBytesOrUtf16) {
+  struct Held {
+    std::string ascii;
+    std::u16string wide;
+    bool isWide;
+  };
+  const std::vector<Held> held = {{"0 0 100.5 -2", u"", false},
+                                  {"", u"", false},
+                                  {"", u"ch 0 0 1 0 \"\u6587\u5B57\"", true},
+                                  {"", u"", true},
+                                  {"\t~\x7F", u"", false}};
+  class Source final : public platform::LineSource {
+   public:
+    explicit Source(const std::vector<Held>& lines) : lines_(lines) {}
+    std::size_t Count() const override { return lines_.size(); }
+    platform::SourceLine Line(std::size_t i) const override {
+      platform::SourceLine line;
+      if (lines_[i].isWide) {
+        line.wide = lines_[i].wide.data();
+        line.count = lines_[i].wide.size();
+      } else {
+        line.ascii = lines_[i].ascii.empty() ? nullptr : lines_[i].ascii.data();
+        line.count = lines_[i].ascii.size();
+      }
+      return line;
+    }
+
+   private:
+    const std::vector<Held>& lines_;
+  };
+  std::vector<std::u16string> strings;
+  for (const Held& h : held) strings.push_back(h.isWide ? h.wide : U16(h.ascii));
+  const std::filesystem::path path = dir_ / "JWC_TEMP.TXT";
+  for (const SaveEncoding encoding : {SaveEncoding::Legacy, SaveEncoding::Utf8WithMark}) {
+    SCOPED_TRACE(static_cast<int>(encoding));
+    ASSERT_TRUE(platform::SaveLines(path.u16string(), Source(held), encoding));
+    EXPECT_EQ(ReadBytes(path), EncodeLines(strings.data(), strings.size(), encoding));
+  }
+}
+
 // A large file is encoded and written a piece at a time: the bytes are those of the whole
 // encoding, in both encodings and with or without the flush, and a write failing after the first
 // pieces still keeps the old file and leaves no temporary one.
