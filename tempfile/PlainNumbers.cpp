@@ -1,7 +1,9 @@
 #include "tempfile/PlainNumbers.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "common/MyFunc.h"
@@ -16,6 +18,53 @@ double ReadNumber(std::u16string_view text) {
 }
 double ReadNumber(std::string_view ascii) {
   return MyFunc::TextToFloat(std::u16string(ascii.begin(), ascii.end()));
+}
+
+// Reads the run of digits at p (up to end) into m, m * 10 + digit for each, and returns the place
+// after it. Code units one at a time.
+const char16_t* DigitRun(const char16_t* p, const char16_t* const end, std::uint64_t& m) {
+  while (p != end && static_cast<unsigned>(*p - u'0') < 10u) {
+    m = m * 10 + static_cast<unsigned>(*p - u'0');
+    ++p;
+  }
+  return p;
+}
+
+// Bytes: where eight of them may be read at p, a run shorter than eight is found and converted in
+// a few word operations, without a branch per digit (whose mispredicted end is most of the time a
+// number takes); a longer run, and the last few bytes of a text, one byte at a time. The result
+// is the same: m * 10^n + the run's value equals n steps of m * 10 + digit, in 64-bit words too.
+const char* DigitRun(const char* p, const char* const end, std::uint64_t& m) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (end - p >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);  // the first byte in the lowest bits
+      // Digits become 0 to 9; a byte is no digit when its low seven bits reach 10 (the addition
+      // sets its high bit then and never carries into the next byte) or its high bit is set.
+      const std::uint64_t y = w ^ 0x3030303030303030u;
+      const std::uint64_t other =
+          (((y & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | y) & 0x8080808080808080u;
+      if (other != 0) {
+        const int n = std::countr_zero(other) / 8;
+        if (n == 0) return p;
+        // The n digits to the top of the word, the first the most significant, then pairs,
+        // fours and eights of them combined.
+        std::uint64_t d = (y & 0x0F0F0F0F0F0F0F0Fu) << (8 * (8 - n));
+        d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFu;
+        d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFu;
+        d = (d * 10000 + (d >> 32)) & 0xFFFFFFFFu;
+        static constexpr std::uint64_t kPowers[] = {1,     10,     100,     1000,
+                                                    10000, 100000, 1000000, 10000000};
+        m = m * kPowers[n] + d;
+        return p + n;
+      }
+    }
+  }
+  while (p != end && static_cast<unsigned>(*p - '0') < 10u) {
+    m = m * 10 + static_cast<unsigned>(*p - '0');
+    ++p;
+  }
+  return p;
 }
 
 // Reads four plain numbers from the start of line, the same way for code units and for ASCII
@@ -42,18 +91,12 @@ const Char* ReadFour(std::basic_string_view<Char> line, double (&v)[4]) {
     if (negative) ++p;
     std::uint64_t m = 0;
     const Char* const digits = p;
-    while (p != end && static_cast<unsigned>(*p - '0') < 10u) {
-      m = m * 10 + static_cast<unsigned>(*p - '0');
-      ++p;
-    }
+    p = DigitRun(p, end, m);
     const std::ptrdiff_t wholeDigits = p - digits;
     const Char* fraction = p;
     if (p != end && *p == '.') {
       fraction = ++p;
-      while (p != end && static_cast<unsigned>(*p - '0') < 10u) {
-        m = m * 10 + static_cast<unsigned>(*p - '0');
-        ++p;
-      }
+      p = DigitRun(p, end, m);
     }
     const std::ptrdiff_t fractionDigits = p - fraction;
     const std::ptrdiff_t count = wholeDigits + fractionDigits;

@@ -41,6 +41,14 @@ TEST(PlainLines, BytesReadAsTheSameLineInCodeUnits) {
       "",                        // empty
       "1\t2 3 4",                // a tab
       "99999999999999999999999 0 0 0",
+      // Runs of digits around eight, the width read at once, and fifteen, the most for the
+      // short way, in the whole part and in the fraction.
+      "1234567 12345678 123456789 0.1234567",
+      "0.12345678 1.23456789 -1234567.8 12345678.9",
+      "123456789012345 0.00000000000001 1234567.12345678 -7654321.7654321",
+      "1234567.123456789 1 2 3",  // 16 digits
+      "12345678.1234567 -0.000000012345678 9.9999999 00000000000000.1",
+      "7 -8 .9 1234.",
   };
   for (const std::string& line : lines) {
     SCOPED_TRACE(line);
@@ -57,7 +65,9 @@ TEST(PlainLines, BytesReadAsTheSameLineInCodeUnits) {
       }
     }
     // At the start of the bytes of a file, the line reaching to its line end or to the end.
-    for (const char* const rest : {"", "\r\n5 6 7 8", "\n", "\r", "\rx"}) {
+    // Digits and number characters beyond the line end must not join its last number.
+    for (const char* const rest :
+         {"", "\r\n5 6 7 8", "\n", "\r", "\rx", "\n12345678901234567890", "\r\n.5-+9x1234567"}) {
       SCOPED_TRACE(rest);
       double fromFile[4] = {};
       const std::size_t length = JwwGaibu::detail::ReadPlainFourNumbersLine(line + rest, fromFile);
