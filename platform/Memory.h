@@ -14,6 +14,13 @@ namespace platform {
 // ignored. Any region of the program's own memory may be given, also an empty one.
 void AdviseLargeBuffer(void* data, std::size_t bytes);
 
+// Asks the system to back the whole pages inside [data, data + bytes) with memory now, as a first
+// write to each would, but without writing: the contents stay as they are. For memory about to be
+// filled by another thread, which then meets no page faults there. Any range may be given, also
+// one that is not or no longer the program's (the system then refuses, and nothing happens); false
+// where nothing was done (a refusal, a system without such a request).
+bool PrefaultBuffer(void* data, std::size_t bytes);
+
 }  // namespace platform
 
 #endif  // PLATFORM_MEMORY_H

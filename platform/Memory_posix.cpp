@@ -6,7 +6,8 @@
 #include "platform/Memory.h"
 
 // Linux: transparent huge pages asked for with madvise. Where they are enabled for every region or
-// for none, or where the system has no such advice, the call changes nothing.
+// for none, or where the system has no such advice, the call changes nothing. Pages are faulted in
+// ahead with madvise's populate request.
 
 namespace platform {
 
@@ -27,6 +28,26 @@ void AdviseLargeBuffer(void* data, std::size_t bytes) {
 #else
   (void)data;
   (void)bytes;
+#endif
+}
+
+bool PrefaultBuffer(void* data, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  if (data == nullptr || pageSize <= 0) return false;
+  const auto page = static_cast<std::uintptr_t>(pageSize);
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  if (bytes > UINTPTR_MAX - begin) return false;
+  const std::uintptr_t first = (begin + page - 1) / page * page;
+  const std::uintptr_t last = (begin + bytes) / page * page;
+  if (last <= first) return false;
+  // Linux 5.14 and later; older systems answer EINVAL. A range not mapped gives ENOMEM, one that
+  // cannot be written EFAULT or EINVAL: never a signal.
+  return ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE) == 0;
+#else
+  (void)data;
+  (void)bytes;
+  return false;
 #endif
 }
 

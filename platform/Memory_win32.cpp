@@ -7,4 +7,10 @@ namespace platform {
 
 void AdviseLargeBuffer(void*, std::size_t) {}
 
+// Windows has no request that backs committed memory without touching it (its prefetch reads
+// file pages): memory is faulted in by its first write.
+bool PrefaultBuffer(void*, std::size_t) {
+  return false;
+}
+
 }  // namespace platform

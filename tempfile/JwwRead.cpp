@@ -32,6 +32,7 @@
 #include <string>
 #include <string_view>
 
+#include "TJGdata/EntityKinds.h"
 #include "TJGdata/JwwGaibu.h"
 #include "common/MyFunc.h"
 #include "platform/FileSystem.h"
@@ -41,6 +42,7 @@
 #include "tempfile/LineForms.h"
 #include "tempfile/LineTokenizer.h"
 #include "tempfile/LoadPipeline.h"
+#include "tempfile/PageWarmer.h"
 #include "tempfile/PlainNumbers.h"
 
 namespace JwwGaibu {
@@ -82,6 +84,46 @@ void ReserveAhead(TJGdata& d, std::size_t total, std::size_t left) {
     });
   } catch (const std::exception&) {
   }
+}
+
+// How far the room of one array (the index or a kind's records) has been queued to be faulted in:
+// the bytes from the start of its buffer.
+struct WarmMark {
+  const void* buffer = nullptr;
+  std::size_t upto = 0;
+};
+using WarmMarks = std::array<WarmMark, kEntityKinds + 1>;  // the index, then kinds 1 to 15
+
+// The part of the file ahead of the reading whose records are faulted in beforehand.
+constexpr std::size_t kWarmAheadBytes = std::size_t{4} << 20;
+// Less than this is left for the next piece.
+constexpr std::size_t kLeastWarm = std::size_t{256} << 10;
+
+// Queues the room of the entity index and of the record arrays that the next kWarmAheadBytes of
+// a file of total bytes, done of them read, will likely fill, judged by the part read: the
+// warmer's thread faults it in while this thread reads on. Only room already reserved is given,
+// never beyond an array's capacity, so nothing that the arrays would not have touched anyway.
+void WarmAhead(TJGdata& d, detail::PageWarmer& warmer, WarmMarks& marks, std::size_t done,
+               std::size_t total) {
+  if (!warmer.active() || done == 0 || done >= total) return;
+  const double ahead =
+      static_cast<double>(std::min(total - done, kWarmAheadBytes)) / static_cast<double>(done);
+  const auto warm = [&](auto& arr, int count, WarmMark& mark) {
+    if (count <= 0 || arr.capacity() == 0) return;
+    const std::size_t record = sizeof(arr[0]);
+    const std::size_t target = std::min(
+        arr.capacity(), static_cast<std::size_t>(static_cast<double>(count) * (1.0 + ahead)) + 1);
+    if (mark.buffer != arr.data()) mark = WarmMark{arr.data(), 0};  // a new buffer
+    const std::size_t from = std::max(mark.upto, arr.size() * record);
+    const std::size_t to = target * record;
+    if (to <= from || to - from < kLeastWarm) return;
+    warmer.Warm(reinterpret_cast<char*>(arr.data()) + from, to - from);
+    mark.upto = to;
+  };
+  warm(d.EntNo, d.EntN, marks[0]);
+  ForEachKind([&](auto kind) {
+    warm(d.*kind.kArray, d.*kind.kCount, marks[static_cast<std::size_t>(kind.kNumber)]);
+  });
 }
 
 // Where every line meets its form: the form's handler takes the line's tokens.
@@ -138,6 +180,9 @@ void detail::Internals::LoadPieces(TJGdata& d, const platform::TextPieces& piece
           ? 0
           : static_cast<std::size_t>(pieces.pieces().back().data() + pieces.pieces().back().size() -
                                      pieces.pieces().front().data());
+  // With processors to spare beyond the workers, the room of the records is faulted in ahead.
+  detail::PageWarmer warmer(workers >= 2);
+  WarmMarks marks{};
   const auto take = [&](const detail::PreparedPiece& piece, std::size_t before, std::size_t bytes) {
     // How far reading has come after the k-th of lines lines of the piece, judged by their count.
     const auto reserve = [&](std::size_t k, std::size_t lines) {
@@ -154,6 +199,7 @@ void detail::Internals::LoadPieces(TJGdata& d, const platform::TextPieces& piece
         d.ParseLine(line);
         reserve(0, 1);
       });
+      WarmAhead(d, warmer, marks, before + bytes, total);
       return;
     }
     // The tokens of one line as views, rebuilt from the piece's token list.
@@ -175,6 +221,7 @@ void detail::Internals::LoadPieces(TJGdata& d, const platform::TextPieces& piece
       }
       reserve(k + 1, lines);
     }
+    WarmAhead(d, warmer, marks, before + bytes, total);
   };
   detail::LoadPieces(pieces, workers, take);
 }
