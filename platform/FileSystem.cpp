@@ -56,6 +56,20 @@ bool WriteFaultInjected(WriteStep step) {
 }
 
 }  // namespace detail
+std::optional<FileBytes> ReadFileBytes(const std::u16string& path, unsigned threads, Reach reach) {
+  try {
+    const std::unique_ptr<FileReader> file = OpenFileReader(path, reach);
+    if (!file) return std::nullopt;
+    const FileReader& reader = *file;
+    return detail::ReadOpenFile(reader.size(), threads,
+                                [&reader](std::size_t offset, char* p, std::size_t n) {
+                                  return reader.ReadAt(offset, p, n);
+                                });
+  } catch (const std::exception&) {
+    return std::nullopt;  // a file too large for memory
+  }
+}
+
 std::optional<std::string> ReadWholeFile(const std::u16string& path) {
   try {
     const std::optional<FileBytes> bytes = ReadFileBytes(path, 1);

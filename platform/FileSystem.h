@@ -48,6 +48,22 @@ enum class Reach { Whole, UpToHole };
 std::optional<FileBytes> ReadFileBytes(const std::u16string& path, unsigned threads,
                                        Reach reach = Reach::Whole);
 
+// A file open for reading its bytes a part at a time, for a reader that need not hold it whole.
+class FileReader {
+ public:
+  virtual ~FileReader() = default;
+  // The file's size when it was opened (with Reach::UpToHole up to its first hole).
+  virtual std::size_t size() const = 0;
+  // Reads at most n bytes at offset into p: their count, 0 at the end of the file (with
+  // Reach::UpToHole also from its first hole on), -1 on an error. A file that grows or shrinks
+  // meanwhile is read as it is now. Safe to call from several threads at once.
+  virtual long long ReadAt(std::size_t offset, char* p, std::size_t n) const = 0;
+};
+
+// The file at path open for reading, as ReadFileBytes opens it; nullptr when it cannot be opened
+// or is not a regular file.
+std::unique_ptr<FileReader> OpenFileReader(const std::u16string& path, Reach reach = Reach::Whole);
+
 // How far a whole-file write is protected. Both kinds write a temporary file and rename it over
 // the target, so a reader never sees a torn file and a process killed while writing leaves the
 // old file or the complete new one.

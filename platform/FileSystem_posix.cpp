@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cerrno>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include <fcntl.h>
@@ -31,6 +32,8 @@ class FileDescriptor {
   FileDescriptor& operator=(const FileDescriptor&) = delete;
 
   int get() const { return fd_; }
+  // Gives the descriptor up without closing it.
+  void Release() { fd_ = -1; }
   // Closes the descriptor; false when the system reports a failure. EINTR is no failure: Linux
   // has released the descriptor then, and the data were flushed before.
   bool Close() {
@@ -158,38 +161,60 @@ bool Unusable(const std::u16string& path) {
 
 }  // namespace
 
-std::optional<FileBytes> ReadFileBytes(const std::u16string& path, unsigned threads, Reach reach) {
-  if (Unusable(path)) return std::nullopt;
+namespace {
+
+// A descriptor read with pread, up to limit (the first hole, or no limit).
+class DescriptorReader final : public FileReader {
+ public:
+  DescriptorReader(int fd, std::size_t size, std::size_t limit)
+      : fd_(fd), size_(size), limit_(limit) {}
+  ~DescriptorReader() override { ::close(fd_); }
+  DescriptorReader(const DescriptorReader&) = delete;
+  DescriptorReader& operator=(const DescriptorReader&) = delete;
+
+  std::size_t size() const override { return size_; }
+  long long ReadAt(std::size_t offset, char* p, std::size_t n) const override {
+    if (offset >= limit_) return 0;
+    n = std::min({n, kChunk, limit_ - offset});
+    for (;;) {
+      const ssize_t got = ::pread(fd_, p, n, static_cast<off_t>(offset));
+      if (got >= 0) return got;
+      if (errno != EINTR) return -1;
+    }
+  }
+
+ private:
+  int fd_;
+  std::size_t size_;
+  std::size_t limit_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileReader> OpenFileReader(const std::u16string& path, Reach reach) {
+  if (Unusable(path)) return nullptr;
   try {
     // O_NONBLOCK keeps a pipe from blocking the open; such files are refused below anyway.
     FileDescriptor file(
         OpenRetrying(detail::Utf16ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (file.get() < 0) return std::nullopt;
+    if (file.get() < 0) return nullptr;
     struct stat info;
-    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-    const int fd = file.get();
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
     std::size_t size = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
     // The end of what is read: the first hole, when asked and the file has one before its end.
     std::size_t limit = static_cast<std::size_t>(-1);
     if (reach == Reach::UpToHole && size > 0) {
-      const off_t hole = ::lseek(fd, 0, SEEK_HOLE);
+      const off_t hole = ::lseek(file.get(), 0, SEEK_HOLE);
       if (hole >= 0 && static_cast<std::size_t>(hole) < size) {
         limit = static_cast<std::size_t>(hole);
         size = limit;
       }
     }
-    const auto readAt = [fd, limit](std::size_t offset, char* p, std::size_t n) -> long long {
-      if (offset >= limit) return 0;
-      n = std::min({n, kChunk, limit - offset});
-      for (;;) {
-        const ssize_t got = ::pread(fd, p, n, static_cast<off_t>(offset));
-        if (got >= 0) return got;
-        if (errno != EINTR) return -1;
-      }
-    };
-    return detail::ReadOpenFile(size, threads, readAt);
+    auto reader = std::make_unique<DescriptorReader>(file.get(), size, limit);
+    file.Release();
+    return reader;
   } catch (const std::exception&) {
-    return std::nullopt;  // a file too large for memory
+    return nullptr;
   }
 }
 

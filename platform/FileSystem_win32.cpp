@@ -38,6 +38,8 @@ class FileHandle {
 
   bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
   HANDLE get() const { return handle_; }
+  // Gives the handle up without closing it.
+  void Release() { handle_ = INVALID_HANDLE_VALUE; }
   // Closes the handle; false when the system reports a failure.
   bool Close() {
     const HANDLE handle = handle_;
@@ -172,38 +174,58 @@ bool WriteInPlace(const std::wstring& target, ByteSource& source) {
 
 }  // namespace
 
-std::optional<FileBytes> ReadFileBytes(const std::u16string& path, unsigned threads, Reach) {
+namespace {
+
+// A handle read with positioned reads: each names its offset, so that several threads may read
+// at once.
+class HandleReader final : public FileReader {
+ public:
+  HandleReader(HANDLE handle, std::size_t size) : handle_(handle), size_(size) {}
+  ~HandleReader() override { CloseHandle(handle_); }
+  HandleReader(const HandleReader&) = delete;
+  HandleReader& operator=(const HandleReader&) = delete;
+
+  std::size_t size() const override { return size_; }
+  long long ReadAt(std::size_t offset, char* p, std::size_t n) const override {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(static_cast<unsigned long long>(offset) >> 32);
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(n, kChunk));
+    DWORD got = 0;
+    if (ReadFile(handle_, p, want, &got, &at)) return got;
+    return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+  }
+
+ private:
+  HANDLE handle_;
+  std::size_t size_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileReader> OpenFileReader(const std::u16string& path, Reach) {
   try {
     const std::optional<std::wstring> name = SystemPath(path);
-    if (!name) return std::nullopt;
+    if (!name) return nullptr;
     // A folder does not open without FILE_FLAG_BACKUP_SEMANTICS; devices and pipes are refused
     // below (a console would wait for input).
     FileHandle file(CreateFileW(
         name->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK) return std::nullopt;
+    if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK) return nullptr;
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(file.get(), &info) ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      return std::nullopt;
+      return nullptr;
     }
     LARGE_INTEGER fileSize;
-    if (!GetFileSizeEx(file.get(), &fileSize)) return std::nullopt;
-    const HANDLE handle = file.get();
-    // Positioned reads: each names its offset, so that several threads may read at once.
-    const auto readAt = [handle](std::size_t offset, char* p, std::size_t n) -> long long {
-      OVERLAPPED at{};
-      at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
-      at.OffsetHigh = static_cast<DWORD>(static_cast<unsigned long long>(offset) >> 32);
-      const DWORD want = static_cast<DWORD>(std::min<std::size_t>(n, kChunk));
-      DWORD got = 0;
-      if (ReadFile(handle, p, want, &got, &at)) return got;
-      return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
-    };
-    return detail::ReadOpenFile(
-        fileSize.QuadPart > 0 ? static_cast<std::size_t>(fileSize.QuadPart) : 0, threads, readAt);
+    if (!GetFileSizeEx(file.get(), &fileSize)) return nullptr;
+    auto reader = std::make_unique<HandleReader>(
+        file.get(), fileSize.QuadPart > 0 ? static_cast<std::size_t>(fileSize.QuadPart) : 0);
+    file.Release();
+    return reader;
   } catch (const std::exception&) {
-    return std::nullopt;  // a file too large for memory
+    return nullptr;
   }
 }
 
