@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <utility>
 
 #include "platform/FileSystem.h"
 #include "platform/LegacyCodePage.h"
@@ -167,21 +168,22 @@ std::size_t detail::FindLineEnd(std::u16string_view text, std::size_t i) {
   return n;
 }
 
+namespace {
+
+// The encoding that the byte-order mark at the start of bytes gives, and the length of the mark.
+std::pair<TextEncoding, std::size_t> MarkOf(std::string_view bytes) {
+  if (StartsWith(bytes, "\xEF\xBB\xBF")) return {TextEncoding::Utf8, 3};
+  if (StartsWith(bytes, "\xFF\xFE")) return {TextEncoding::Utf16LE, 2};
+  if (StartsWith(bytes, "\xFE\xFF")) return {TextEncoding::Utf16BE, 2};
+  return {TextEncoding::Legacy, 0};
+}
+
+}  // namespace
+
 TextPieces::TextPieces(std::string_view bytes, std::size_t pieceBytes) {
-  std::string_view body;
-  if (StartsWith(bytes, "\xEF\xBB\xBF")) {
-    encoding_ = TextEncoding::Utf8;
-    body = bytes.substr(3);
-  } else if (StartsWith(bytes, "\xFF\xFE")) {
-    encoding_ = TextEncoding::Utf16LE;
-    body = bytes.substr(2);
-  } else if (StartsWith(bytes, "\xFE\xFF")) {
-    encoding_ = TextEncoding::Utf16BE;
-    body = bytes.substr(2);
-  } else {
-    encoding_ = TextEncoding::Legacy;
-    body = bytes;
-  }
+  const auto [encoding, mark] = MarkOf(bytes);
+  encoding_ = encoding;
+  const std::string_view body = bytes.substr(mark);
   // A NUL, which ends the text, is looked for piece by piece as each is decoded: the pieces
   // after it are cut all the same, and go unread.
   const std::size_t least = std::max<std::size_t>(pieceBytes, 1);
@@ -196,13 +198,21 @@ TextPieces::TextPieces(std::string_view bytes, std::size_t pieceBytes) {
 }
 
 bool TextPieces::Decode(std::u16string& out, std::string_view piece) const {
-  if (encoding_ == TextEncoding::Utf16LE || encoding_ == TextEncoding::Utf16BE) {
-    return DecodeUtf16(out, piece, encoding_ == TextEncoding::Utf16BE);
+  return DecodePiece(encoding_, out, piece);
+}
+
+bool TextPieces::CutsAfresh(std::string_view piece, std::size_t at) const {
+  return PieceCutsAfresh(encoding_, piece, at);
+}
+
+bool DecodePiece(TextEncoding encoding, std::u16string& out, std::string_view piece) {
+  if (encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE) {
+    return DecodeUtf16(out, piece, encoding == TextEncoding::Utf16BE);
   }
   // A piece starts where decoding starts afresh, so its bytes up to a NUL decode as they do in
   // the whole text.
   const std::string_view text = BeforeNul(piece);
-  if (encoding_ == TextEncoding::Utf8) {
+  if (encoding == TextEncoding::Utf8) {
     detail::AppendUtf8Decoded(out, text);
   } else {
     DecodeLegacy(out, text);
@@ -210,14 +220,65 @@ bool TextPieces::Decode(std::u16string& out, std::string_view piece) const {
   return text.size() == piece.size();
 }
 
-bool TextPieces::CutsAfresh(std::string_view piece, std::size_t at) const {
-  if (encoding_ == TextEncoding::Utf16LE || encoding_ == TextEncoding::Utf16BE) return false;
+bool PieceCutsAfresh(TextEncoding encoding, std::string_view piece, std::size_t at) {
+  if (encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE) return false;
   // UTF-8: a byte below 0x80 is never part of a sequence, so the line end before at is a
   // character of its own and the place after it a boundary. The legacy code page: the line end
   // is widened as ASCII when the byte before it is ASCII too (DecodeLegacy hands no converter
   // run across two ASCII bytes); after a lead byte it would go to the converter with it.
-  if (at < 2 || encoding_ == TextEncoding::Utf8) return true;
+  if (at < 2 || encoding == TextEncoding::Utf8) return true;
   return static_cast<unsigned char>(piece[at - 2]) < 0x80;
+}
+
+FilePieces::FilePieces(const FileReader& file, std::size_t pieceBytes)
+    : file_(file), least_(std::max<std::size_t>(pieceBytes, 1)) {
+  // The mark is the file's first bytes: read with the first piece's, and left out of it.
+  if (!Fill(carry_, 3)) return;
+  const auto [encoding, mark] = MarkOf(carry_);
+  encoding_ = encoding;
+  carry_.erase(0, mark);
+}
+
+bool FilePieces::Fill(std::string& bytes, std::size_t want) {
+  while (!ended_ && bytes.size() < want) {
+    const std::size_t had = bytes.size();
+    const std::size_t ask = want - had;
+    bytes.resize(had + ask);
+    const long long got = file_.ReadAt(offset_, bytes.data() + had, ask);
+    bytes.resize(had + (got > 0 ? static_cast<std::size_t>(got) : 0));
+    if (got < 0) {
+      failed_ = true;
+      return false;
+    }
+    if (got == 0) ended_ = true;
+    offset_ += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+FilePieces::Got FilePieces::Next(std::string& bytes) {
+  if (failed_) return Got::Failed;
+  // A piece's least and a few lines more, in which its end is most often found. The buffer keeps
+  // its room from piece to piece.
+  constexpr std::size_t kAhead = 4096;
+  bytes.assign(carry_);
+  carry_.clear();
+  if (!Fill(bytes, least_ + kAhead)) return Got::Failed;
+  if (bytes.empty()) return Got::End;
+  if (bytes.size() <= least_) return Got::Piece;  // the rest of the text, read to its end
+  // The first place where a piece may end after its least, as TextPieces finds it in the whole
+  // text: a place found before the end of what has been read stands whatever follows, and at that
+  // end the search goes on once more has been read (twice as much, so that a text without such
+  // places is searched in a time of the order of its length).
+  for (;;) {
+    const std::size_t end = PieceEnd(bytes, least_, encoding_);
+    if (end < bytes.size() || ended_) {
+      carry_.assign(bytes, end);
+      bytes.resize(end);
+      return Got::Piece;
+    }
+    if (!Fill(bytes, 2 * bytes.size())) return Got::Failed;
+  }
 }
 
 LoadedText DecodeText(std::string_view bytes, Nul nul) {

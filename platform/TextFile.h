@@ -95,6 +95,44 @@ class TextPieces {
   std::vector<std::string_view> pieces_;
 };
 
+// What TextPieces::Decode and TextPieces::CutsAfresh do, for a piece of a text in encoding cut
+// as TextPieces cuts (or as FilePieces reads) it.
+bool DecodePiece(TextEncoding encoding, std::u16string& out, std::string_view piece);
+bool PieceCutsAfresh(TextEncoding encoding, std::string_view piece, std::size_t at);
+
+// A file's bytes read a piece at a time, in order: the same pieces as TextPieces cuts from the
+// whole file's bytes (with pieceBytes alike), each read only when asked for, so that the file is
+// never held whole. For one thread at a time.
+class FilePieces {
+ public:
+  // Reads the byte-order mark of file, which must outlive this object. Throws std::bad_alloc.
+  FilePieces(const FileReader& file, std::size_t pieceBytes);
+  FilePieces(const FilePieces&) = delete;
+  FilePieces& operator=(const FilePieces&) = delete;
+
+  // The encoding chosen by the byte-order mark, as DecodeText chooses it.
+  TextEncoding encoding() const { return encoding_; }
+
+  enum class Got { Piece, End, Failed };
+  // Reads the next piece into bytes, whose contents it replaces: Piece; End after the last piece
+  // (and for every later call); Failed when a read failed, as a read of the whole file would
+  // (and for every later call). Throws std::bad_alloc when memory runs out.
+  Got Next(std::string& bytes);
+
+ private:
+  // Reads on at the end of bytes until it holds at least want bytes or the file ends; false when
+  // a read failed.
+  bool Fill(std::string& bytes, std::size_t want);
+
+  const FileReader& file_;
+  std::size_t least_;
+  TextEncoding encoding_ = TextEncoding::Legacy;
+  std::size_t offset_ = 0;  // where the next read starts
+  std::string carry_;       // the bytes read beyond the last piece given
+  bool ended_ = false;      // the last read met the end of the file
+  bool failed_ = false;
+};
+
 // The lines of the file at path (see ForEachLine); nullopt when it cannot be read whole, memory
 // for its lines included.
 std::optional<std::vector<std::u16string>> LoadLines(const std::u16string& path,

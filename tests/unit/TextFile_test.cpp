@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -263,7 +265,38 @@ std::pair<std::vector<std::u16string>, TextEncoding> PieceLines(std::string_view
   return {lines, pieces.encoding()};
 }
 
-// The pieces must give exactly the lines of the whole decoded text, wherever they are cut.
+// A file of the given bytes that gives at most most bytes a read, and fails every read from
+// failAt on.
+class BytesReader final : public platform::FileReader {
+ public:
+  BytesReader(std::string_view bytes, std::size_t most, std::size_t failAt = std::string::npos)
+      : bytes_(bytes), most_(most), failAt_(failAt) {}
+  std::size_t size() const override { return bytes_.size(); }
+  long long ReadAt(std::size_t offset, char* p, std::size_t n) const override {
+    if (offset >= failAt_) return -1;
+    if (offset >= bytes_.size()) return 0;
+    n = std::min({n, most_, bytes_.size() - offset});
+    std::memcpy(p, bytes_.data() + offset, n);
+    return static_cast<long long>(n);
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t most_;
+  std::size_t failAt_;
+};
+
+// The pieces of a file read a piece at a time, as FilePieces gives them.
+std::vector<std::string> FilePieceList(platform::FilePieces& pieces) {
+  std::vector<std::string> out;
+  std::string piece;
+  while (pieces.Next(piece) == platform::FilePieces::Got::Piece) out.push_back(piece);
+  EXPECT_EQ(pieces.Next(piece), platform::FilePieces::Got::End);  // and so on after the end
+  return out;
+}
+
+// The pieces must give exactly the lines of the whole decoded text, wherever they are cut; read
+// from a file a piece at a time, in reads of any length, they are the same pieces.
 void ExpectPiecesAgree(const std::string& bytes) {
   const LoadedText whole = DecodeText(bytes);
   for (const std::size_t pieceBytes : {std::size_t{1}, std::size_t{2}, std::size_t{3},
@@ -272,6 +305,34 @@ void ExpectPiecesAgree(const std::string& bytes) {
     const auto [lines, encoding] = PieceLines(bytes, pieceBytes);
     EXPECT_EQ(encoding, whole.encoding);
     EXPECT_EQ(lines, Lines(whole.text));
+    const platform::TextPieces cut(bytes, pieceBytes);
+    const std::vector<std::string> expected(cut.pieces().begin(), cut.pieces().end());
+    for (const std::size_t most : {std::size_t{1}, std::size_t{5}, std::string::npos}) {
+      if (most != std::string::npos && bytes.size() > 1000) continue;  // short reads: small texts
+      SCOPED_TRACE(testing::Message() << "reads of at most " << most);
+      const BytesReader file(bytes, most);
+      platform::FilePieces read(file, pieceBytes);
+      EXPECT_EQ(read.encoding(), whole.encoding);
+      EXPECT_EQ(FilePieceList(read), expected);
+    }
+  }
+}
+
+TEST(FilePieces, AFailedReadFailsThePieceAndAllAfter) {
+  const std::string bytes = std::string(10000, 'a') + "\r\n" + std::string(10000, 'b') + "\n";
+  for (const std::size_t failAt : {std::size_t{0}, std::size_t{2}, std::size_t{5000},
+                                   std::size_t{10001}, std::size_t{15000}}) {
+    SCOPED_TRACE(failAt);
+    const BytesReader file(bytes, std::string::npos, failAt);
+    platform::FilePieces pieces(file, 1000);
+    std::string piece;
+    platform::FilePieces::Got got;
+    std::string read;
+    while ((got = pieces.Next(piece)) == platform::FilePieces::Got::Piece) read += piece;
+    EXPECT_EQ(got, platform::FilePieces::Got::Failed);
+    EXPECT_EQ(read, bytes.substr(0, read.size()));  // the pieces before, as they are
+    EXPECT_LT(read.size(), bytes.size());
+    EXPECT_EQ(pieces.Next(piece), platform::FilePieces::Got::Failed);
   }
 }
 
