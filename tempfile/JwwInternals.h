@@ -22,6 +22,8 @@ class TextPieces;
 
 namespace JwwGaibu::detail {
 
+class PieceSource;
+
 class Internals {
  public:
   // ---- Shared by reading and adding (JwwModel.cpp) ----
@@ -63,6 +65,9 @@ class Internals {
 
   // Reads the lines of pieces in order into d, workers threads preparing the pieces ahead.
   static void LoadPieces(TJGdata& d, const platform::TextPieces& pieces, unsigned workers);
+  // The same for the pieces of source; false when it failed (a read of the file failed), after
+  // the lines of the pieces before.
+  static bool LoadPieces(TJGdata& d, PieceSource& source, unsigned workers);
 
   // ---- The private operations and the working state ----
   static void ParseLine(TJGdata& d, std::u16string_view line) { d.ParseLine(line); }

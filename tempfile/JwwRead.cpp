@@ -28,6 +28,7 @@
 #include <array>
 #include <cstddef>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -149,37 +150,43 @@ void ReadTokenizedLine(TJGdata& d, std::u16string_view line) {
 bool TJGdata::OpenTempFile(const std::u16string& fn) {
   MojiCode = false;
   if (!MyFunc::FileFound(fn)) return false;
+  bool readFailed = false;
   try {
-    // A large file is read by as many threads as will prepare its pieces; the text ends at its
-    // first NUL, so a sparse file is read only up to its first hole.
-    const std::optional<platform::FileBytes> bytes =
-        platform::ReadFileBytes(fn, detail::kMaxReadThreads, platform::Reach::UpToHole);
-    if (!bytes) return false;
-    // A large file is decoded, split and its lines prepared on worker threads, a piece at a
-    // time, while this thread builds the model from the pieces in their order.
-    const platform::TextPieces pieces(bytes->view(), detail::kPieceBytes);
+    // The text ends at its first NUL, so a sparse file is read only up to its first hole.
+    const std::unique_ptr<platform::FileReader> file =
+        platform::OpenFileReader(fn, platform::Reach::UpToHole);
+    if (!file) return false;
+    // The file is read a piece at a time, never held whole; a large file's pieces are decoded,
+    // split and their lines prepared on worker threads while this thread builds the model from
+    // them in their order.
+    detail::FileTextPieces pieces(*file);
     MojiCode = pieces.encoding() == platform::TextEncoding::Utf8;
-    detail::Internals::LoadPieces(*this, pieces, detail::LoadWorkers(pieces.pieces().size()));
-    return true;
+    const std::size_t count = pieces.bytes() / detail::kPieceBytes + 1;
+    if (detail::Internals::LoadPieces(*this, pieces, detail::LoadWorkers(count))) return true;
+    // A read that failed part of the way: as a file that cannot be read, nothing of it is kept.
+    readFailed = true;
   } catch (const std::exception&) {
     // Memory ran out while the model was built: a file that cannot be read, whose model is the
     // one DataInit gives. The partial model is released first, so that its memory serves the
     // empty one and the answer written after.
   }
-  const bool utf8 = MojiCode;
+  // The answer still goes back in the host's encoding when memory ran out; a file that could not
+  // be read leaves MojiCode false, as before reading.
+  const bool utf8 = MojiCode && !readFailed;
   DataFree();
   DataInit();
-  MojiCode = utf8;  // the answer still goes back in the host's encoding
+  MojiCode = utf8;
   return false;
 }
 
 void detail::Internals::LoadPieces(TJGdata& d, const platform::TextPieces& pieces,
                                    unsigned workers) {
-  const std::size_t total =
-      pieces.pieces().empty()
-          ? 0
-          : static_cast<std::size_t>(pieces.pieces().back().data() + pieces.pieces().back().size() -
-                                     pieces.pieces().front().data());
+  detail::BytePieces source(pieces);
+  LoadPieces(d, source, workers);
+}
+
+bool detail::Internals::LoadPieces(TJGdata& d, detail::PieceSource& source, unsigned workers) {
+  const std::size_t total = source.bytes();
   // With processors to spare beyond the workers, the room of the records is faulted in ahead.
   detail::PageWarmer warmer(workers >= 2);
   WarmMarks marks{};
@@ -223,7 +230,7 @@ void detail::Internals::LoadPieces(TJGdata& d, const platform::TextPieces& piece
     }
     WarmAhead(d, warmer, marks, before + bytes, total);
   };
-  detail::LoadPieces(pieces, workers, take);
+  return detail::LoadPieces(source, workers, take);
 }
 
 void TJGdata::ParseLine(std::u16string_view line) {

@@ -7,6 +7,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "common/MyFunc.h"
@@ -64,10 +65,10 @@ void PrepareDecoded(std::u16string_view text, PreparedPiece& out, LineTokenizer&
 
 // Decodes bytes (a part of the piece that begins and ends where it may be cut) to the end of
 // out.text and prepares its lines; false when the text ends there.
-bool DecodeAndPrepare(const platform::TextPieces& pieces, std::string_view bytes,
-                      PreparedPiece& out, LineTokenizer& tokenizer) {
+bool DecodeAndPrepare(platform::TextEncoding encoding, std::string_view bytes, PreparedPiece& out,
+                      LineTokenizer& tokenizer) {
   const std::size_t from = out.text.size();
-  const bool more = pieces.Decode(out.text, bytes);
+  const bool more = platform::DecodePiece(encoding, out.text, bytes);
   PrepareDecoded(std::u16string_view(out.text).substr(from), out, tokenizer);
   return more;
 }
@@ -95,7 +96,7 @@ std::size_t FindByteLineEnd(std::string_view bytes, std::size_t i) {
 // legacy code page the plain four-number lines, most of a large selection, are read straight
 // from the bytes where the piece may be cut before them, and only the bytes between them are
 // decoded: the same lines, in the same order, as decoding the whole piece gives.
-bool Prepare(const platform::TextPieces& pieces, std::string_view piece, PreparedPiece& out) {
+bool Prepare(platform::TextEncoding encoding, std::string_view piece, PreparedPiece& out) {
   try {
     out.text.clear();
     out.lines.clear();
@@ -116,9 +117,9 @@ bool Prepare(const platform::TextPieces& pieces, std::string_view piece, Prepare
     // at the first use, which needs memory and ends the process when there is none.
     LineTokenizer tokenizer;
     out.split = piece.size() <= PreparedPiece::kMaxSplitText;
-    if (!out.split || !pieces.CutsAfresh(piece, 0)) {
+    if (!out.split || !platform::PieceCutsAfresh(encoding, piece, 0)) {
       // UTF-16, or a text too long to split: decoded whole.
-      out.last = !pieces.Decode(out.text, piece);
+      out.last = !platform::DecodePiece(encoding, out.text, piece);
       out.split = out.text.size() <= PreparedPiece::kMaxSplitText;
       if (out.split) PrepareDecoded(out.text, out, tokenizer);
       return true;
@@ -129,7 +130,7 @@ bool Prepare(const platform::TextPieces& pieces, std::string_view piece, Prepare
     double v[4];
     while (start < n) {
       // A plain line is read in the pass that finds its end; any other line's end is looked for.
-      const std::size_t length = pieces.CutsAfresh(piece, start)
+      const std::size_t length = platform::PieceCutsAfresh(encoding, piece, start)
                                      ? ReadPlainFourNumbersLine(piece.substr(start), v)
                                      : std::string_view::npos;
       const bool plain = length != std::string_view::npos;
@@ -138,7 +139,7 @@ bool Prepare(const platform::TextPieces& pieces, std::string_view piece, Prepare
           end + (end + 1 < n && piece[end] == '\r' && piece[end + 1] == '\n' ? 2 : 1);
       if (plain) {
         if (pending < start &&
-            !DecodeAndPrepare(pieces, piece.substr(pending, start - pending), out, tokenizer)) {
+            !DecodeAndPrepare(encoding, piece.substr(pending, start - pending), out, tokenizer)) {
           out.last = true;  // a NUL before this line ended the text
           return true;
         }
@@ -148,7 +149,7 @@ bool Prepare(const platform::TextPieces& pieces, std::string_view piece, Prepare
       }
       start = next;
     }
-    out.last = pending < n && !DecodeAndPrepare(pieces, piece.substr(pending), out, tokenizer);
+    out.last = pending < n && !DecodeAndPrepare(encoding, piece.substr(pending), out, tokenizer);
     return true;
   } catch (const std::exception&) {
     out = PreparedPiece();
@@ -156,14 +157,27 @@ bool Prepare(const platform::TextPieces& pieces, std::string_view piece, Prepare
   }
 }
 
-// The pieces in a ring of slots: piece i goes to slot i % slots. A worker takes the next piece
-// once the piece before it in its slot has been taken by the caller and the pieces held leave
-// room for it; the caller takes the pieces in order and prepares one itself when no worker has
-// started on it yet.
+// The pieces in a ring of slots: piece i goes to slot i % slots. A thread starts on the next
+// piece once the piece before it in its slot has been taken by the caller and the pieces held
+// leave room for it; it reads the piece from the source (the pieces are read in their order, each
+// by the thread that started on it) and prepares it. The caller takes the pieces in order and
+// reads and prepares one itself when no worker has started on it yet.
 class Pipeline {
  public:
-  Pipeline(const platform::TextPieces& pieces, unsigned workers)
-      : pieces_(pieces), slots_(std::size_t{workers} + 2) {
+  using Got = PieceSource::Got;
+
+  // What the caller gets of piece i.
+  struct Slot {
+    PreparedPiece piece;
+    std::string buffer;      // the bytes read, for a source that reads them
+    std::string_view bytes;  // the piece's bytes
+    Got got = Got::End;
+    bool ok = false;                                   // the piece was prepared
+    std::size_t index = static_cast<std::size_t>(-1);  // the piece read and prepared in it
+  };
+
+  Pipeline(PieceSource& source, unsigned workers)
+      : source_(source), slots_(std::size_t{workers} + 2) {
     try {
       threads_.reserve(workers);
       for (unsigned k = 0; k < workers; ++k) threads_.emplace_back([this] { Work(); });
@@ -183,32 +197,31 @@ class Pipeline {
     for (std::thread& t : threads_) t.join();
   }
 
-  // Piece i prepared, i being the piece after the last one finished; nullptr when it cannot be.
+  // Piece i read and prepared (if it could be), i being the piece after the last one finished.
   // While a worker is still on piece i, the caller prepares the next piece that may start rather
   // than wait: with few workers the preparing is the larger part of the work, and the caller
   // would otherwise stand idle for most of it.
-  const PreparedPiece* Get(std::size_t i) {
+  const Slot& Get(std::size_t i) {
     Slot& slot = slots_[i % slots_.size()];
-    const std::size_t count = pieces_.pieces().size();
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       if (next_ == i) {
-        ++next_;
-        held_ += pieces_.pieces()[i].size();
+        Start();
         lock.unlock();
-        slot.ok = Prepare(pieces_, pieces_.pieces()[i], slot.piece);
-        return slot.ok ? &slot.piece : nullptr;
+        Fill(i, slot);
+        lock.lock();
+        Publish(i, slot);
+        return slot;
       }
       if (slot.index == i) break;
-      if (next_ < count && MayStart(next_)) {
-        const std::size_t j = next_++;
-        held_ += pieces_.pieces()[j].size();
+      if (next_ < count_ && MayStart(next_)) {
+        const std::size_t j = next_;
+        Start();
         Slot& ahead = slots_[j % slots_.size()];
         lock.unlock();
-        const bool ok = Prepare(pieces_, pieces_.pieces()[j], ahead.piece);
+        Fill(j, ahead);
         lock.lock();
-        ahead.ok = ok;
-        ahead.index = j;
+        Publish(j, ahead);
         continue;
       }
       // Only the caller makes room for a piece to start (Finished): waiting, it waits for i.
@@ -216,8 +229,10 @@ class Pipeline {
     }
     lock.unlock();
     // A worker that ran out of memory may have met other pieces holding it: one more try here.
-    if (!slot.ok) slot.ok = Prepare(pieces_, pieces_.pieces()[i], slot.piece);
-    return slot.ok ? &slot.piece : nullptr;
+    if (slot.got == Got::Piece && !slot.ok) {
+      slot.ok = Prepare(source_.encoding(), slot.bytes, slot.piece);
+    }
+    return slot;
   }
 
   // The caller is done with piece i: its slot may take the piece after the ring's length.
@@ -225,50 +240,76 @@ class Pipeline {
     // A slot that held a long piece gives its memory back rather than keeping it for the pieces
     // it takes next.
     Slot& slot = slots_[i % slots_.size()];
+    const std::size_t bytes = slot.bytes.size();
     if (slot.piece.text.capacity() > 4 * kPieceBytes) slot.piece = PreparedPiece();
+    if (slot.buffer.capacity() > 4 * kPieceBytes) std::string().swap(slot.buffer);
+    slot.bytes = std::string_view();
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       finished_ = i + 1;
-      held_ -= pieces_.pieces()[i].size();
+      held_ -= bytes;
     }
     room_.notify_one();  // one more piece may be started
   }
 
  private:
-  struct Slot {
-    PreparedPiece piece;
-    std::size_t index = static_cast<std::size_t>(-1);  // the piece prepared in it
-    bool ok = false;
-  };
-
   void Work() {
-    const std::size_t count = pieces_.pieces().size();
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      room_.wait(lock, [&] { return stop_ || next_ >= count || MayStart(next_); });
-      if (stop_ || next_ >= count) return;
-      const std::size_t i = next_++;
-      held_ += pieces_.pieces()[i].size();
-      if (next_ < count && MayStart(next_)) room_.notify_one();  // room for more: pass it on
+      room_.wait(lock, [&] { return stop_ || next_ >= count_ || MayStart(next_); });
+      if (stop_ || next_ >= count_) return;
+      const std::size_t i = next_;
+      Start();
+      if (next_ < count_ && MayStart(next_)) room_.notify_one();  // room for more: pass it on
       Slot& slot = slots_[i % slots_.size()];
       lock.unlock();
-      const bool ok = Prepare(pieces_, pieces_.pieces()[i], slot.piece);
+      Fill(i, slot);
       lock.lock();
-      slot.ok = ok;
-      slot.index = i;
+      Publish(i, slot);
       ready_.notify_one();  // only the caller waits for pieces
     }
   }
 
-  // Whether a worker may start on piece i now: its slot is free, and the bytes of the pieces
-  // started and not finished stay within the budget. A piece beyond the budget (a file of
-  // very long lines) waits until it is the only one, so that two are never held at once.
-  bool MayStart(std::size_t i) const {
-    if (i >= finished_ + slots_.size()) return false;
-    return i == finished_ || held_ + pieces_.pieces()[i].size() <= kHeldBytes;
+  // Takes the next piece to start on (under the lock); until it is read, it counts as a piece
+  // of the usual size.
+  void Start() {
+    ++next_;
+    held_ += kPieceBytes;
   }
 
-  const platform::TextPieces& pieces_;
+  // Reads piece i into slot, in its turn after the pieces before it, and prepares it.
+  void Fill(std::size_t i, Slot& slot) {
+    {
+      std::unique_lock<std::mutex> lock(readMutex_);
+      readTurn_.wait(lock, [&] { return read_ == i; });
+      try {
+        slot.got = source_.Next(slot.buffer, slot.bytes);
+      } catch (const std::exception&) {
+        slot.got = Got::Failed;  // no memory for the piece's bytes: the file cannot be read whole
+      }
+      if (slot.got != Got::Piece) slot.bytes = std::string_view();
+      ++read_;
+    }
+    readTurn_.notify_all();
+    slot.ok = slot.got == Got::Piece && Prepare(source_.encoding(), slot.bytes, slot.piece);
+  }
+
+  // Makes piece i, read and prepared in slot, the caller's to take (under the lock).
+  void Publish(std::size_t i, Slot& slot) {
+    held_ = held_ - kPieceBytes + slot.bytes.size();
+    if (slot.got != Got::Piece) count_ = std::min(count_, i + 1);
+    slot.index = i;
+  }
+
+  // Whether a thread may start on piece i now: its slot is free, and the bytes of the pieces
+  // started and not finished stay within the budget. While a long piece (of very long lines)
+  // takes the budget, no other starts until it is the only one.
+  bool MayStart(std::size_t i) const {
+    if (i >= count_ || i >= finished_ + slots_.size()) return false;
+    return i == finished_ || held_ + kPieceBytes <= kHeldBytes;
+  }
+
+  PieceSource& source_;
   std::vector<Slot> slots_;
   std::vector<std::thread> threads_;
   std::mutex mutex_;
@@ -277,7 +318,11 @@ class Pipeline {
   std::size_t next_ = 0;           // the next piece nobody has started on
   std::size_t finished_ = 0;       // the pieces the caller is done with
   std::size_t held_ = 0;           // the bytes of the pieces started and not finished
+  std::size_t count_ = static_cast<std::size_t>(-1);  // the pieces up to the end, once met
   bool stop_ = false;
+  std::mutex readMutex_;
+  std::condition_variable readTurn_;  // a piece was read: the next may be
+  std::size_t read_ = 0;              // the next piece to be read
 };
 
 }  // namespace
@@ -291,18 +336,53 @@ unsigned LoadWorkers(std::size_t pieceCount) {
   return static_cast<unsigned>(std::min<std::size_t>({cores - 1, kMaxLoadWorkers, pieceCount / 2}));
 }
 
-void LoadPieces(const platform::TextPieces& pieces, unsigned workers,
+BytePieces::BytePieces(const platform::TextPieces& pieces) : pieces_(pieces) {
+  const std::vector<std::string_view>& all = pieces.pieces();
+  if (!all.empty()) {
+    bytes_ = static_cast<std::size_t>(all.back().data() + all.back().size() - all.front().data());
+  }
+}
+
+PieceSource::Got BytePieces::Next(std::string&, std::string_view& piece) {
+  if (next_ >= pieces_.pieces().size()) return Got::End;
+  piece = pieces_.pieces()[next_++];
+  return Got::Piece;
+}
+
+FileTextPieces::FileTextPieces(const platform::FileReader& file)
+    : pieces_(file, kPieceBytes), bytes_(file.size()) {
+  if (pieces_.encoding() == platform::TextEncoding::Utf8) {
+    bytes_ -= std::min<std::size_t>(bytes_, 3);
+  } else if (pieces_.encoding() != platform::TextEncoding::Legacy) {
+    bytes_ -= std::min<std::size_t>(bytes_, 2);
+  }
+}
+
+PieceSource::Got FileTextPieces::Next(std::string& buffer, std::string_view& piece) {
+  switch (pieces_.Next(buffer)) {
+    case platform::FilePieces::Got::Piece:
+      piece = buffer;
+      return Got::Piece;
+    case platform::FilePieces::Got::End:
+      return Got::End;
+    case platform::FilePieces::Got::Failed:
+      break;
+  }
+  return Got::Failed;
+}
+
+bool LoadPieces(PieceSource& source, unsigned workers,
                 const std::function<void(const PreparedPiece&, std::size_t, std::size_t)>& take) {
-  const std::size_t count = pieces.pieces().size();
-  Pipeline pipeline(pieces, std::min<std::size_t>(workers, count));
+  Pipeline pipeline(source, workers);
   std::size_t done = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const PreparedPiece* piece = pipeline.Get(i);
-    if (piece == nullptr) return;
-    const std::size_t bytes = pieces.pieces()[i].size();
-    take(*piece, done, bytes);
+  for (std::size_t i = 0;; ++i) {
+    const Pipeline::Slot& slot = pipeline.Get(i);
+    if (slot.got != PieceSource::Got::Piece) return slot.got == PieceSource::Got::End;
+    if (!slot.ok) return true;  // no memory for the piece: the lines end here
+    const std::size_t bytes = slot.bytes.size();
+    take(slot.piece, done, bytes);
     done += bytes;
-    if (piece->last) return;
+    if (slot.piece.last) return true;
     pipeline.Finished(i);
   }
 }

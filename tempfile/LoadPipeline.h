@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/FileSystem.h"
 #include "platform/TextFile.h"
 
 namespace JwwGaibu::detail {
@@ -68,13 +69,57 @@ unsigned LoadWorkers(std::size_t pieceCount);
 // calling thread.
 inline constexpr unsigned kMaxReadThreads = static_cast<unsigned>(kMaxLoadWorkers) + 1;
 
-// Calls take(piece, before, bytes) for every piece of pieces in order, before being the bytes of
+// Where the pieces of a load come from, one after the other. Called by one thread at a time.
+class PieceSource {
+ public:
+  enum class Got { Piece, End, Failed };
+  virtual ~PieceSource() = default;
+  virtual platform::TextEncoding encoding() const = 0;
+  // The bytes of the text without its mark, as far as known beforehand: for sizing the workers
+  // and the room reserved ahead.
+  virtual std::size_t bytes() const = 0;
+  // Sets piece to the next piece's bytes, either the source's own or read into buffer (whose
+  // contents it may replace): Piece; End after the last; Failed when the file could not be read
+  // on. After End or Failed, the same for every later call. Throws std::bad_alloc.
+  virtual Got Next(std::string& buffer, std::string_view& piece) = 0;
+};
+
+// The pieces of a whole text's bytes, cut before.
+class BytePieces final : public PieceSource {
+ public:
+  explicit BytePieces(const platform::TextPieces& pieces);
+  platform::TextEncoding encoding() const override { return pieces_.encoding(); }
+  std::size_t bytes() const override { return bytes_; }
+  Got Next(std::string& buffer, std::string_view& piece) override;
+
+ private:
+  const platform::TextPieces& pieces_;
+  std::size_t bytes_ = 0;
+  std::size_t next_ = 0;
+};
+
+// The pieces of a file, each read when it is asked for: the file is never held whole.
+class FileTextPieces final : public PieceSource {
+ public:
+  // file must outlive this object. Throws std::bad_alloc.
+  explicit FileTextPieces(const platform::FileReader& file);
+  platform::TextEncoding encoding() const override { return pieces_.encoding(); }
+  std::size_t bytes() const override { return bytes_; }
+  Got Next(std::string& buffer, std::string_view& piece) override;
+
+ private:
+  platform::FilePieces pieces_;
+  std::size_t bytes_ = 0;
+};
+
+// Calls take(piece, before, bytes) for every piece of source in order, before being the bytes of
 // the pieces ahead of it and bytes its own, with workers threads preparing the pieces ahead (none:
 // the calling thread prepares each piece itself). Ends after the piece in which the text ends.
 // Should memory run out for a piece, or no thread start, the calling thread carries on alone as
-// far as it can: a piece that it cannot prepare either ends the lines there. An exception from
-// take stops the workers and passes on.
-void LoadPieces(const platform::TextPieces& pieces, unsigned workers,
+// far as it can: a piece that it cannot prepare either ends the lines there. False when the
+// source failed (a read of the file failed): the pieces before were taken, no more. An exception
+// from take stops the workers and passes on.
+bool LoadPieces(PieceSource& source, unsigned workers,
                 const std::function<void(const PreparedPiece&, std::size_t, std::size_t)>& take);
 
 }  // namespace JwwGaibu::detail
