@@ -768,6 +768,37 @@ TEST(JwwReadFile, LargeFileReadsAlikeOnWorkers) {
   EXPECT_TRUE(fuzz_support::SameModel(loaded, alone));
 }
 
+TEST(JwwReadFile, AFileReadInPiecesReadsAsItsBytesAndAFailedReadEndsTheLoad) {
+  const std::string sample = DataBytes("model.txt");
+  std::string bytes;
+  while (bytes.size() < 12 * JwwGaibu::detail::kPieceBytes) bytes += sample;
+  TJGdata whole;
+  Access::LoadBytes(whole, bytes, JwwGaibu::detail::kPieceBytes, 0);
+  for (const unsigned workers : {0u, 1u, 3u}) {
+    SCOPED_TRACE(testing::Message() << workers << " workers");
+    {
+      // Reads of every length, short ones too, give the model of the whole bytes.
+      for (const std::size_t most : {std::size_t{4096}, std::string::npos}) {
+        const test_support::BytesReader file(bytes, most);
+        JwwGaibu::detail::FileTextPieces pieces(file);
+        TJGdata g;
+        EXPECT_TRUE(Access::LoadPieces(g, pieces, workers));
+        EXPECT_TRUE(fuzz_support::SameModel(whole, g));
+      }
+    }
+    // A read that fails: the load says so, after no more than the lines before the failure.
+    for (const std::size_t failAt :
+         {std::size_t{0}, 5 * JwwGaibu::detail::kPieceBytes, bytes.size() - 1}) {
+      SCOPED_TRACE(failAt);
+      const test_support::BytesReader file(bytes, std::string::npos, failAt);
+      JwwGaibu::detail::FileTextPieces pieces(file);
+      TJGdata g;
+      EXPECT_FALSE(Access::LoadPieces(g, pieces, workers));
+      EXPECT_LT(g.EntN, whole.EntN);
+    }
+  }
+}
+
 TEST(JwwReadFile, SampleModelLineByLine) {
   // The UTF-8 source of the sample files, read here without the loader.
   std::ifstream in(std::string(K715_TEST_DATA) + "/model.txt", std::ios::binary);

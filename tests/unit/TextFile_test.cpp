@@ -265,27 +265,6 @@ std::pair<std::vector<std::u16string>, TextEncoding> PieceLines(std::string_view
   return {lines, pieces.encoding()};
 }
 
-// A file of the given bytes that gives at most most bytes a read, and fails every read from
-// failAt on.
-class BytesReader final : public platform::FileReader {
- public:
-  BytesReader(std::string_view bytes, std::size_t most, std::size_t failAt = std::string::npos)
-      : bytes_(bytes), most_(most), failAt_(failAt) {}
-  std::size_t size() const override { return bytes_.size(); }
-  long long ReadAt(std::size_t offset, char* p, std::size_t n) const override {
-    if (offset >= failAt_) return -1;
-    if (offset >= bytes_.size()) return 0;
-    n = std::min({n, most_, bytes_.size() - offset});
-    std::memcpy(p, bytes_.data() + offset, n);
-    return static_cast<long long>(n);
-  }
-
- private:
-  std::string_view bytes_;
-  std::size_t most_;
-  std::size_t failAt_;
-};
-
 // The pieces of a file read a piece at a time, as FilePieces gives them.
 std::vector<std::string> FilePieceList(platform::FilePieces& pieces) {
   std::vector<std::string> out;
@@ -310,7 +289,7 @@ void ExpectPiecesAgree(const std::string& bytes) {
     for (const std::size_t most : {std::size_t{1}, std::size_t{5}, std::string::npos}) {
       if (most != std::string::npos && bytes.size() > 1000) continue;  // short reads: small texts
       SCOPED_TRACE(testing::Message() << "reads of at most " << most);
-      const BytesReader file(bytes, most);
+      const test_support::BytesReader file(bytes, most);
       platform::FilePieces read(file, pieceBytes);
       EXPECT_EQ(read.encoding(), whole.encoding);
       EXPECT_EQ(FilePieceList(read), expected);
@@ -323,7 +302,7 @@ TEST(FilePieces, AFailedReadFailsThePieceAndAllAfter) {
   for (const std::size_t failAt : {std::size_t{0}, std::size_t{2}, std::size_t{5000},
                                    std::size_t{10001}, std::size_t{15000}}) {
     SCOPED_TRACE(failAt);
-    const BytesReader file(bytes, std::string::npos, failAt);
+    const test_support::BytesReader file(bytes, std::string::npos, failAt);
     platform::FilePieces pieces(file, 1000);
     std::string piece;
     platform::FilePieces::Got got;
