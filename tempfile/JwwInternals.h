@@ -44,16 +44,36 @@ class Internals {
     arr.resize(length);
   }
 
+  // AddEntNo and GetCurAttr, here where the add sequence below inlines them: a large file adds
+  // a record for most of its lines.
+  static void AppendIndex(TJGdata& d, int yn, int no) {
+    ++d.EntN;
+    const std::size_t n = static_cast<std::size_t>(d.EntN);
+    // The block rule, and the same length whenever the index is shorter than its count (after
+    // DataFree, which releases the arrays but keeps the counts).
+    if (d.EntN % 1000 == 1 || d.EntNo.size() < n) GrowTo(d.EntNo, (n + 999) / 1000 * 1000);
+    d.EntNo[n - 1] = TJwwEntNo{yn, no};
+  }
+  static void StampAttributes(const TJGdata& d, TJwwEntAttr& att) {
+    att.IPNo = d.w_IPNo;
+    att.LGrp = d.w_LGrp;
+    att.Lay = d.w_Lay;
+    att.Col = d.w_Col;
+    att.Ltp = d.w_Ltp;
+    att.Wid = d.w_Wid;
+    att.Attr = d.w_Attr;
+  }
+
   // The one add sequence of every entity: index entry, count and growth, attributes.
   // Returns the new record, zeroed but for att; valid until the array next grows.
   template <class T>
   static T& AddRecord(TJGdata& d, int yn, std::vector<T>& arr, int& count) {
-    d.AddEntNo(yn, count);
+    AppendIndex(d, yn, count);
     ++count;
     const std::size_t n = static_cast<std::size_t>(count);
     if (count % 1000 == 1 || arr.size() < n) GrowTo(arr, (n + 999) / 1000 * 1000);
     T& rec = arr[n - 1];
-    d.GetCurAttr(rec.att);
+    StampAttributes(d, rec.att);
     return rec;
   }
   // The text rule: key code, base point, text kind, sizes and colour from the text kind in force,

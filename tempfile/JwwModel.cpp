@@ -103,24 +103,11 @@ void TJGdata::DataFree() {
 }
 
 void TJGdata::AddEntNo(int yn, int no) {
-  ++EntN;
-  const std::size_t n = static_cast<std::size_t>(EntN);
-  // The block rule, and the same length whenever the index is shorter than its count (after
-  // DataFree, which releases the arrays but keeps the counts).
-  if (EntN % 1000 == 1 || EntNo.size() < n) {
-    detail::Internals::GrowTo(EntNo, (n + 999) / 1000 * 1000);
-  }
-  EntNo[n - 1] = TJwwEntNo{yn, no};
+  detail::Internals::AppendIndex(*this, yn, no);
 }
 
 void TJGdata::GetCurAttr(TJwwEntAttr& att) {
-  att.IPNo = w_IPNo;
-  att.LGrp = w_LGrp;
-  att.Lay = w_Lay;
-  att.Col = w_Col;
-  att.Ltp = w_Ltp;
-  att.Wid = w_Wid;
-  att.Attr = w_Attr;
+  detail::Internals::StampAttributes(*this, att);
 }
 
 void TJGdata::CopyEntAttr(TJwwEntAttr& a1, TJwwEntAttr a2) {

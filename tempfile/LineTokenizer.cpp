@@ -143,8 +143,7 @@ int LineTokenizer::Tokenize(std::u16string_view line) {
   return count_;
 }
 
-double LineTokens::Number(int k) const {
-  if (numbers != nullptr && k >= 0 && k < count && k < kNumbersAhead) return numbers[k];
+double LineTokens::ReadNumber(int k) const {
   return MyFunc::TextToFloat(Token(k));
 }
 

@@ -63,8 +63,15 @@ struct LineTokens {
   std::u16string_view Token(int k) const {
     return (k >= 0 && k < count) ? tokens[k] : std::u16string_view();
   }
-  // The token as a Double field reads it: TextToFloat, 0 for a missing token.
-  double Number(int k) const;
+  // The token as a Double field reads it: TextToFloat, 0 for a missing token. The numbers read
+  // ahead are taken here, in the caller; the others are read from the token's text.
+  double Number(int k) const {
+    if (numbers != nullptr && k >= 0 && k < count && k < kNumbersAhead) return numbers[k];
+    return ReadNumber(k);
+  }
+
+ private:
+  double ReadNumber(int k) const;
 };
 
 }  // namespace JwwGaibu::detail
