@@ -34,7 +34,9 @@ const char16_t* DigitRun(const char16_t* p, const char16_t* const end, std::uint
 // a few word operations, without a branch per digit (whose mispredicted end is most of the time a
 // number takes); a longer run, and the last few bytes of a text, one byte at a time. The result
 // is the same: m * 10^n + the run's value equals n steps of m * 10 + digit, in 64-bit words too.
-const char* DigitRun(const char* p, const char* const end, std::uint64_t& m) {
+// Inlined into the reading of the four numbers, where m then stays in a register.
+[[gnu::always_inline]] inline const char* DigitRun(const char* p, const char* const end,
+                                                   std::uint64_t& m) {
   if constexpr (std::endian::native == std::endian::little) {
     if (end - p >= 8) {
       std::uint64_t w;
