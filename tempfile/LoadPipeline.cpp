@@ -157,6 +157,11 @@ bool Prepare(platform::TextEncoding encoding, std::string_view piece, PreparedPi
   }
 }
 
+// From this many workers on, the caller waits for the piece it takes next rather than prepare one
+// ahead meanwhile: they prepare the pieces faster than it takes them, and a piece it prepared
+// would hold up all those after it.
+constexpr unsigned kWorkersAhead = 3;
+
 // The pieces in a ring of slots: piece i goes to slot i % slots. A thread starts on the next
 // piece once the piece before it in its slot has been taken by the caller and the pieces held
 // leave room for it; it reads the piece from the source (the pieces are read in their order, each
@@ -177,7 +182,7 @@ class Pipeline {
   };
 
   Pipeline(PieceSource& source, unsigned workers)
-      : source_(source), slots_(std::size_t{workers} + 2) {
+      : source_(source), slots_(std::size_t{workers} + 2), prepareAhead_(workers < kWorkersAhead) {
     try {
       threads_.reserve(workers);
       for (unsigned k = 0; k < workers; ++k) threads_.emplace_back([this] { Work(); });
@@ -214,7 +219,7 @@ class Pipeline {
         return slot;
       }
       if (slot.index == i) break;
-      if (next_ < count_ && MayStart(next_)) {
+      if (prepareAhead_ && next_ < count_ && MayStart(next_)) {
         const std::size_t j = next_;
         Start();
         Slot& ahead = slots_[j % slots_.size()];
@@ -311,6 +316,7 @@ class Pipeline {
 
   PieceSource& source_;
   std::vector<Slot> slots_;
+  bool prepareAhead_;  // the caller prepares pieces ahead while it waits
   std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::condition_variable ready_;  // a slot got its piece
