@@ -5,7 +5,8 @@
 // tests). Worker threads decode the file's pieces, split them into lines and prepare each line as
 // far as it can be without the reading state; the calling thread takes the pieces in their order
 // and builds the model line by line, exactly as one thread alone would. Only a few pieces are
-// held at a time, so memory stays bounded however large the file.
+// held at a time, and a file's pieces are read from it one by one as they are started on, so
+// memory stays bounded however large the file.
 
 #include <cstddef>
 #include <cstdint>
@@ -64,10 +65,6 @@ inline constexpr std::size_t kMaxLoadWorkers = 7;
 // processors this process may use (one fewer than them): none for a small file, where starting a
 // thread would cost more than it saves, and none where one processor is all there is.
 unsigned LoadWorkers(std::size_t pieceCount);
-
-// The most threads a large file is read with: as many as prepare its pieces at most, and the
-// calling thread.
-inline constexpr unsigned kMaxReadThreads = static_cast<unsigned>(kMaxLoadWorkers) + 1;
 
 // Where the pieces of a load come from, one after the other. Called by one thread at a time.
 class PieceSource {
