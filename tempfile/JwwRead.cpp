@@ -97,8 +97,8 @@ using WarmMarks = std::array<WarmMark, kEntityKinds + 1>;  // the index, then ki
 
 // The part of the file ahead of the reading whose records are faulted in beforehand.
 constexpr std::size_t kWarmAheadBytes = std::size_t{4} << 20;
-// Less than this is left for the next piece.
-constexpr std::size_t kLeastWarm = std::size_t{256} << 10;
+// Less than this is left for a later piece: each range queued wakes the warmer's thread.
+constexpr std::size_t kLeastWarm = std::size_t{2} << 20;
 
 // Queues the room of the entity index and of the record arrays that the next kWarmAheadBytes of
 // a file of total bytes, done of them read, will likely fill, judged by the part read: the
