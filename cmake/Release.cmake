@@ -7,7 +7,8 @@
 # that the tests under Wine ran, without its symbols.
 #
 # What goes into the zip is the install component "release" and nothing else, so that install
-# rules of other components (the library's headers, say) stay out of it.
+# rules of other components (the library's headers, say) stay out of it. The component is left
+# out of a plain `cmake --install`, which installs k715.exe once, into bin/ with the library.
 
 set(K715_RELEASE_NAME "k715-${PROJECT_VERSION}-win64")
 set(K715_RELEASE_GUIDES k715-guide-ja.txt k715-guide-en.txt)
@@ -18,9 +19,10 @@ set(K715_RELEASE_GUIDES k715-guide-ja.txt k715-guide-en.txt)
 foreach(guide IN LISTS K715_RELEASE_GUIDES)
   configure_file(${PROJECT_SOURCE_DIR}/docs/release/${guide}.in
                  ${PROJECT_BINARY_DIR}/release/${guide} @ONLY NEWLINE_STYLE CRLF)
-  install(FILES ${PROJECT_BINARY_DIR}/release/${guide} DESTINATION . COMPONENT release)
+  install(FILES ${PROJECT_BINARY_DIR}/release/${guide} DESTINATION . COMPONENT release
+          EXCLUDE_FROM_ALL)
 endforeach()
-install(TARGETS k715 RUNTIME DESTINATION . COMPONENT release)
+install(TARGETS k715 RUNTIME DESTINATION . COMPONENT release EXCLUDE_FROM_ALL)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME k715)
