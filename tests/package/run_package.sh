@@ -65,6 +65,11 @@ lib/pkgconfig/TJGdata.pc
 FILES
   sed -i -E 's/TJGdataTargets-[a-z]+\.cmake/TJGdataTargets-CONFIG.cmake/' "$work/files"
   diff -u "$work/want_files" "$work/files" || fail "the installed files"
+  # A plain install (every component but the release zip's) holds the tool once, in bin/.
+  quiet cmake --install "$build" --prefix "$work/all" || fail "cmake --install of everything"
+  tools=$(cd "$work/all" && find . -type f \( -name k715 -o -name k715.exe \) | paste -sd' ')
+  [[ $tools == ./bin/k715 || $tools == ./bin/k715.exe ]] ||
+    fail "a plain install holds the tool as: ${tools:-nothing}"
 
   cat >"$consumer/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.25)
