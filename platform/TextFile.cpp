@@ -168,6 +168,24 @@ std::size_t detail::FindLineEnd(std::u16string_view text, std::size_t i) {
   return n;
 }
 
+std::size_t detail::FindLineEnd(std::string_view bytes, std::size_t i) {
+  // As for UTF-16, eight bytes at a time.
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
+  constexpr std::uint64_t kBelow = kOnes * 14;
+  const char* const d = bytes.data();
+  const std::size_t n = bytes.size();
+  for (; n - i >= 8; i += 8) {
+    std::uint64_t a;
+    std::memcpy(&a, d + i, 8);
+    if ((a - kBelow) & ~a & kHigh) break;  // a byte may be below 14
+  }
+  for (; i < n; ++i) {
+    if (d[i] == '\n' || d[i] == '\r') return i;
+  }
+  return n;
+}
+
 namespace {
 
 // The encoding that the byte-order mark at the start of bytes gives, and the length of the mark.

@@ -40,6 +40,8 @@ LoadedText DecodeText(std::string_view bytes, Nul nul = Nul::EndsText);
 namespace detail {
 // The place of the first CR or LF in text from i on; text.size() when there is none.
 std::size_t FindLineEnd(std::u16string_view text, std::size_t i);
+// The same in bytes of UTF-8 or the legacy code page, whose CR and LF are single bytes.
+std::size_t FindLineEnd(std::string_view bytes, std::size_t i);
 }  // namespace detail
 
 // Calls fn(std::u16string_view line) for every line of text: a line ends at CR, LF or CR LF; a

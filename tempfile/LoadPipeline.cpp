@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
-#include <cstring>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -73,25 +72,6 @@ bool DecodeAndPrepare(platform::TextEncoding encoding, std::string_view bytes, P
   return more;
 }
 
-// The place of the first CR or LF in bytes from i on; bytes.size() when there is none. Eight
-// bytes at a time are passed over while none of them is below 14 (CR and LF are).
-std::size_t FindByteLineEnd(std::string_view bytes, std::size_t i) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHigh = 0x8080808080808080u;
-  constexpr std::uint64_t kBelow = kOnes * 14;
-  const char* const d = bytes.data();
-  const std::size_t n = bytes.size();
-  for (; n - i >= 8; i += 8) {
-    std::uint64_t a;
-    std::memcpy(&a, d + i, 8);
-    if ((a - kBelow) & ~a & kHigh) break;  // a byte may be below 14
-  }
-  for (; i < n; ++i) {
-    if (d[i] == '\n' || d[i] == '\r') return i;
-  }
-  return n;
-}
-
 // Decodes piece into out and prepares its lines; false when memory ran out. In UTF-8 and the
 // legacy code page the plain four-number lines, most of a large selection, are read straight
 // from the bytes where the piece may be cut before them, and only the bytes between them are
@@ -134,7 +114,7 @@ bool Prepare(platform::TextEncoding encoding, std::string_view piece, PreparedPi
                                      ? ReadPlainFourNumbersLine(piece.substr(start), v)
                                      : std::string_view::npos;
       const bool plain = length != std::string_view::npos;
-      const std::size_t end = plain ? start + length : FindByteLineEnd(piece, start);
+      const std::size_t end = plain ? start + length : platform::detail::FindLineEnd(piece, start);
       const std::size_t next =
           end + (end + 1 < n && piece[end] == '\r' && piece[end + 1] == '\n' ? 2 : 1);
       if (plain) {
