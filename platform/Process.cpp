@@ -34,7 +34,10 @@ std::u16string ExecutablePath(const std::u16string& programName) {
 }
 
 std::u16string ExecutableFolder(const std::u16string& programName) {
-  const std::u16string path = ExecutablePath(programName);
+  return FolderOf(ExecutablePath(programName));
+}
+
+std::u16string FolderOf(const std::u16string& path) {
   return path.substr(0, NameStart(path));
 }
 

@@ -29,6 +29,9 @@ std::u16string ExecutablePath(const std::u16string& programName);
 // The folder of ExecutablePath(programName), ending in a path separator.
 std::u16string ExecutableFolder(const std::u16string& programName);
 
+// The folder part of path, up to and with its last separator; empty when it has none.
+std::u16string FolderOf(const std::u16string& path);
+
 // path with its extension (from the last "." after the last separator) replaced by ext, which
 // includes its dot; ext is appended when path has no extension.
 std::u16string ChangeFileExt(const std::u16string& path, const std::u16string& ext);

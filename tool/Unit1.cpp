@@ -103,7 +103,7 @@ void FillList(platform::ComboBox& box, const std::array<L::ListRun, N>& runs) {
 RunContext RunContext::FromCommandLine(platform::CommandLine commandLine) {
   RunContext context;
   context.executablePath = platform::ExecutablePath(commandLine.programName);
-  context.executableFolder = platform::ExecutableFolder(commandLine.programName);
+  context.executableFolder = platform::FolderOf(context.executablePath);
   context.params = std::move(commandLine.params);
   return context;
 }
