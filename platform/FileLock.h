@@ -43,10 +43,12 @@ class FileLock {
 
  private:
   static constexpr std::intptr_t kNone = -1;
-  FileLock(std::intptr_t handle, std::u16string path) : handle_(handle), path_(std::move(path)) {}
+  FileLock(std::intptr_t handle, std::string path) : handle_(handle), path_(std::move(path)) {}
 
   std::intptr_t handle_ = kNone;  // the lock file's descriptor or handle
-  std::u16string path_;
+  // The lock file's name in the form the system's removal takes, so that letting go allocates
+  // nothing; empty where closing the handle removes the file (Windows).
+  std::string path_;
 };
 
 }  // namespace platform

@@ -44,10 +44,9 @@ int OpenLockFile(const std::string& path) {
 FileLock FileLock::Acquire(const std::u16string& path, std::chrono::milliseconds wait) {
   if (path.empty() || path.find(u'\0') != std::u16string::npos) return FileLock();
   try {
-    const std::string name = detail::Utf16ToUtf8(path);
-    // The lock's own copy of its name, had before the lock is: once taken, nothing may fail
-    // for lack of memory and leave it held.
-    std::u16string held(path);
+    // The name goes with the lock once it is taken, without a copy: nothing may then fail for
+    // lack of memory and leave it held.
+    std::string name = detail::Utf16ToUtf8(path);
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
       const int fd = OpenLockFile(name);
@@ -58,7 +57,7 @@ FileLock FileLock::Acquire(const std::u16string& path, std::chrono::milliseconds
         return FileLock();
       }
       if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        if (SameFile(fd, name)) return FileLock(fd, std::move(held));
+        if (SameFile(fd, name)) return FileLock(fd, std::move(name));
         ::close(fd);  // removed by the holder before: the next file at the path is the lock
         continue;
       }
@@ -77,10 +76,7 @@ void FileLock::Release() {
   if (!held()) return;
   const int fd = static_cast<int>(handle_);
   handle_ = kNone;
-  try {
-    ::unlink(detail::Utf16ToUtf8(path_).c_str());
-  } catch (const std::exception&) {
-  }
+  ::unlink(path_.c_str());
   ::close(fd);
 }
 

@@ -23,9 +23,6 @@ FileLock FileLock::Acquire(const std::u16string& path, std::chrono::milliseconds
   if (path.empty() || path.find(u'\0') != std::u16string::npos) return FileLock();
   try {
     const std::wstring name(path.begin(), path.end());
-    // The lock's own copy of its name, had before the lock is: once taken, nothing may fail
-    // for lack of memory and leave it held.
-    std::u16string held(path);
     const auto deadline = std::chrono::steady_clock::now() + wait;
     int refusedWithoutFile = 0;
     for (;;) {
@@ -33,7 +30,7 @@ FileLock FileLock::Acquire(const std::u16string& path, std::chrono::milliseconds
           CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
       if (handle != INVALID_HANDLE_VALUE) {
-        return FileLock(reinterpret_cast<std::intptr_t>(handle), std::move(held));
+        return FileLock(reinterpret_cast<std::intptr_t>(handle), std::string());
       }
       const DWORD error = GetLastError();
       if (error == ERROR_ACCESS_DENIED &&
