@@ -304,15 +304,15 @@ DoubleWord AlternatingSeries(DoubleWord z, int first, int last) {
   return p;
 }
 
-// sin r for |r| <= pi/4 (a little more is harmless).
-long double Sine(DoubleWord r) {
-  const DoubleWord s = Multiply(r, AlternatingSeries(Multiply(r, r), 1, kSineLast));
+// sin r for |r| <= pi/4 (a little more is harmless), given z = r * r.
+long double Sine(DoubleWord r, DoubleWord z) {
+  const DoubleWord s = Multiply(r, AlternatingSeries(z, 1, kSineLast));
   return s.hi + s.lo;
 }
 
-// cos r for |r| <= pi/4.
-long double Cosine(DoubleWord r) {
-  const DoubleWord c = AlternatingSeries(Multiply(r, r), 0, kCosineLast);
+// cos r for |r| <= pi/4, given z = r * r.
+long double Cosine(DoubleWord z) {
+  const DoubleWord c = AlternatingSeries(z, 0, kCosineLast);
   return c.hi + c.lo;
 }
 
@@ -326,8 +326,9 @@ SineCosine ExtendedSinCos(long double x) {
   const long double a = std::fabs(x);
   if (a < kTiny) return {x, 1.0L};
   const Reduced reduced = a <= kQuarterPi ? Reduced{0, {a, 0.0L}} : Reduce(a);
-  const long double s = Sine(reduced.r);
-  const long double c = Cosine(reduced.r);
+  const DoubleWord z = Multiply(reduced.r, reduced.r);
+  const long double s = Sine(reduced.r, z);
+  const long double c = Cosine(z);
   SineCosine result{};
   switch (reduced.quadrant) {
     case 0:
