@@ -25,10 +25,7 @@
 // dropped. Texts are UTF-16; coordinates are in the drawing's units, angles in degrees
 // counter-clockwise. Not for use by several threads at once.
 
-#include <algorithm>
 #include <array>
-#include <cstddef>
-#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
