@@ -79,7 +79,6 @@ if ((!retry_unstarted)); then
   exit
 fi
 out=$(mktemp "${TMPDIR:-/tmp}/k715_wine_run.XXXXXX")
-trap 'rm -f "$out"' EXIT
 err=$out.err
 trap 'rm -f "$out" "$err"' EXIT
 # The tries wait 1, 2 and 4 s before they start: whatever kept Wine from starting the program
