@@ -290,14 +290,6 @@ bool PutPolylines(TJGdata& g, std::vector<CurveMember>& members, int highest, in
   return true;
 }
 
-// The number of index entries of d that may be walked: EntN, within the length of EntNo (both are
-// public: walk no further than both allow).
-int IndexCount(const TJGdata& d) {
-  if (d.EntN <= 0) return 0;
-  return static_cast<std::size_t>(d.EntN) <= d.EntNo.size() ? d.EntN
-                                                            : static_cast<int>(d.EntNo.size());
-}
-
 }  // namespace
 
 // ---- The two public operations ----
@@ -306,7 +298,7 @@ void TJGdata::S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, i
   try {
     const Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
     if (Zusun) SendMem(u"bz");
-    const int n = IndexCount(*this);
+    const int n = static_cast<int>(IndexLength(*this));
     for (int i = 0; i < n; ++i) {
       if (i % kEscapePollStride == 0 && MyFunc::EscapePressed()) {
         StopJwwGaibu();
@@ -330,7 +322,7 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
     int openCrv = 0;
     int highest = 0;
     bool aborted = false;
-    const int n = IndexCount(*this);
+    const int n = static_cast<int>(IndexLength(*this));
 
     // First pass: everything but the polyline members, in index order. The members are collected
     // with their curve numbers, so that the polylines are built in one sort rather than in one walk

@@ -90,11 +90,17 @@ bool VisitEntity(Model& d, TJwwEntNo e, F&& f) {
   return visited;
 }
 
-// VisitEntity for every index entry 0 to min(EntN, EntNo.size()) - 1, in index order.
+// The number of index entries that may be walked: EntN, within the length of EntNo (both are
+// public fields: a walk goes no further than both allow).
+template <class Model>
+std::size_t IndexLength(const Model& d) {
+  return d.EntN <= 0 ? 0 : std::min(static_cast<std::size_t>(d.EntN), d.EntNo.size());
+}
+
+// VisitEntity for every index entry 0 to IndexLength(d) - 1, in index order.
 template <class Model, class F>
 void ForEachEntity(Model& d, F&& f) {
-  const std::size_t n =
-      d.EntN <= 0 ? 0 : std::min(static_cast<std::size_t>(d.EntN), d.EntNo.size());
+  const std::size_t n = IndexLength(d);
   for (std::size_t i = 0; i < n; ++i) VisitEntity(d, d.EntNo[i], f);
 }
 
