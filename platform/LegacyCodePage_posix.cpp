@@ -11,7 +11,7 @@
 #include "platform/Utf.h"
 
 // Code page 932 through iconv ("CP932"). The callers hand over only the non-ASCII runs of a text,
-// so the converters are opened once and reused. Where iconv has no CP932, every non-ASCII byte
+// a text's runs through one LegacyConverters, and the converters are opened once and reused. Where iconv has no CP932, every non-ASCII byte
 // decodes to U+FFFD and every non-ASCII character encodes to "?".
 
 namespace platform::detail {
@@ -81,23 +81,6 @@ class ConverterPool {
 };
 static_assert(std::is_trivially_destructible_v<ConverterPool>);
 
-// A converter of the pool for as long as the object lives.
-class Converter {
- public:
-  explicit Converter(ConverterPool& pool) : pool_(pool), cd_(pool.Take()) {}
-  ~Converter() { pool_.Give(cd_); }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-
-  bool ok() const { return cd_ != NoConverter(); }
-  iconv_t get() const { return cd_; }
-  void Reset() const { iconv(cd_, nullptr, nullptr, nullptr, nullptr); }
-
- private:
-  ConverterPool& pool_;
-  iconv_t cd_;
-};
-
 ConverterPool& Decoders() {
   static ConverterPool pool(kNativeUtf16, "CP932");
   return pool;
@@ -108,10 +91,53 @@ ConverterPool& Encoders() {
   return pool;
 }
 
+// A converter of a text's LegacyConverters: taken from the pool at its first use.
+class Converter {
+ public:
+  Converter(ConverterPool& pool, void*& cd, bool& taken) : cd_(Had(pool, cd, taken)) {}
+
+  bool ok() const { return cd_ != NoConverter(); }
+  iconv_t get() const { return cd_; }
+  void Reset() const { iconv(cd_, nullptr, nullptr, nullptr, nullptr); }
+
+ private:
+  // cd, taken from the pool first when it has not been; taken is set only when that succeeded.
+  static iconv_t Had(ConverterPool& pool, void*& cd, bool& taken) {
+    if (!taken) {
+      cd = pool.Take();
+      taken = true;
+    }
+    return cd;
+  }
+
+  iconv_t cd_;
+};
+
 }  // namespace
 
-void AppendDecodedLegacy(std::u16string& out, std::string_view bytes) {
-  const Converter conv(Decoders());
+// The pool's converters are handed over as iconv_t, the system's pointer type.
+static_assert(std::is_same_v<iconv_t, void*>);
+
+struct LegacyConvertersAccess {
+  static Converter Decoder(LegacyConverters& c) {
+    return Converter(Decoders(), c.decoder_, c.hasDecoder_);
+  }
+  static Converter Encoder(LegacyConverters& c) {
+    return Converter(Encoders(), c.encoder_, c.hasEncoder_);
+  }
+  static void GiveBack(LegacyConverters& c) {
+    if (c.hasDecoder_) Decoders().Give(c.decoder_);
+    if (c.hasEncoder_) Encoders().Give(c.encoder_);
+  }
+};
+
+LegacyConverters::~LegacyConverters() {
+  LegacyConvertersAccess::GiveBack(*this);
+}
+
+void AppendDecodedLegacy(LegacyConverters& converters, std::u16string& out,
+                         std::string_view bytes) {
+  const Converter conv = LegacyConvertersAccess::Decoder(converters);
   if (!conv.ok()) {
     for (const char b : bytes) {
       const auto u = static_cast<unsigned char>(b);
@@ -145,8 +171,8 @@ void AppendDecodedLegacy(std::u16string& out, std::string_view bytes) {
   out.resize(w);
 }
 
-void AppendEncodedLegacy(std::string& out, std::u16string_view text) {
-  const Converter conv(Encoders());
+void AppendEncodedLegacy(LegacyConverters& converters, std::string& out, std::u16string_view text) {
+  const Converter conv = LegacyConvertersAccess::Encoder(converters);
   if (!conv.ok()) {
     for (std::size_t i = 0; i < text.size(); ++i) {
       if (text[i] < 0x80) {

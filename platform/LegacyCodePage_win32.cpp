@@ -125,7 +125,10 @@ bool EncodeStrict(std::string& out, const char16_t* text, int n) {
 
 }  // namespace
 
-void AppendDecodedLegacy(std::u16string& out, std::string_view bytes) {
+// The system's conversion functions keep no state between calls: there is nothing to hold.
+LegacyConverters::~LegacyConverters() = default;
+
+void AppendDecodedLegacy(LegacyConverters&, std::u16string& out, std::string_view bytes) {
   constexpr std::size_t kMaxCall = std::size_t{1} << 30;  // the converter counts in int
   if (bytes.size() < kMaxCall && IsCleanRun(bytes) &&
       DecodeStrict(out, bytes.data(), static_cast<int>(bytes.size()))) {
@@ -144,7 +147,7 @@ void AppendDecodedLegacy(std::u16string& out, std::string_view bytes) {
   }
 }
 
-void AppendEncodedLegacy(std::string& out, std::u16string_view text) {
+void AppendEncodedLegacy(LegacyConverters&, std::string& out, std::u16string_view text) {
   constexpr std::size_t kMaxCall = std::size_t{1} << 29;
   if (text.size() < kMaxCall && IsCleanText(text) &&
       EncodeStrict(out, text.data(), static_cast<int>(text.size()))) {

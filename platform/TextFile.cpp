@@ -59,6 +59,7 @@ void DecodeLegacy(std::u16string& out, std::string_view bytes) {
   char16_t chunk[kChunk];
   std::size_t used = 0;
   std::u16string run;
+  detail::LegacyConverters converters;
   const char* const data = bytes.data();
   const std::size_t n = bytes.size();
   out.reserve(out.size() + n);
@@ -87,7 +88,7 @@ void DecodeLegacy(std::u16string& out, std::string_view bytes) {
     out.append(chunk, used);
     used = 0;
     run.clear();
-    detail::AppendDecodedLegacy(run, bytes.substr(i, end - i));
+    detail::AppendDecodedLegacy(converters, run, bytes.substr(i, end - i));
     out += run;
     i = end;
   }
@@ -95,6 +96,7 @@ void DecodeLegacy(std::u16string& out, std::string_view bytes) {
 }
 
 void EncodeLegacy(std::string& out, std::u16string_view text) {
+  detail::LegacyConverters converters;
   const std::size_t n = text.size();
   std::size_t i = 0;
   while (i < n) {
@@ -107,7 +109,7 @@ void EncodeLegacy(std::string& out, std::u16string_view text) {
     // Every boundary between ASCII and other code units is a character boundary.
     std::size_t end = i + 1;
     while (end < n && text[end] >= 0x80) ++end;
-    detail::AppendEncodedLegacy(out, text.substr(i, end - i));
+    detail::AppendEncodedLegacy(converters, out, text.substr(i, end - i));
     i = end;
   }
 }
