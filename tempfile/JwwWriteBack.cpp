@@ -213,35 +213,6 @@ void PutEnt(TJGdata& g, TJwwEntNo e, const Overrides& o) {
   VisitEntity(g, e, [&](const auto& rec, int yn) { Put(g, rec, yn, o); });
 }
 
-// A line of S_EntAllp, at index position no: a polyline member opens the bracket of its curve
-// unless it is open; the bracket stays open only when the entry at next (-1: none) is a line of
-// the open curve.
-void PutPolylineLine(TJGdata& g, int no, int next, int& openCrv, const Overrides& o) {
-  const TJwwEntLine* e = RecordAt<kEntLine>(g, no);
-  if (e == nullptr) return;
-  SendGroupAndLayer(g, e->att, o.a1, o.a2);
-  SendColourTypeWidth(g, e->att, o);
-  if (e->CrvNo >= 1 && e->CrvNo != openCrv) {
-    g.S_PLineStart();
-    openCrv = e->CrvNo;
-  }
-  SendEntity(g, e->att.Attr, [&] { Draw(g, *e, kEntLine); });
-
-  bool goesOn = false;
-  if (openCrv >= 1 && next >= 0 && next < g.EntN &&
-      static_cast<std::size_t>(next) < g.EntNo.size()) {
-    const TJwwEntNo& following = g.EntNo[static_cast<std::size_t>(next)];
-    if (following.yn == kEntLine) {
-      const TJwwEntLine* f = RecordAt<kEntLine>(g, following.no);
-      goesOn = f != nullptr && f->CrvNo == openCrv;
-    }
-  }
-  if (!goesOn) {
-    if (openCrv >= 1) g.S_PLineEnd();
-    openCrv = 0;
-  }
-}
-
 // One member of a polyline: its curve number and its index position.
 struct CurveMember {
   int crv;
@@ -279,11 +250,16 @@ bool PutPolylines(TJGdata& g, std::vector<CurveMember>& members, int highest, in
     }
     if (MyFunc::EscapePressed()) return false;
 
-    int openCrv = 0;
+    // The bracket opens after the first member's attribute commands and closes after the last.
     for (std::size_t m = k; m < end; ++m) {
-      const int next = m + 1 < end ? members[m + 1].pos : -1;
-      PutPolylineLine(g, g.EntNo[static_cast<std::size_t>(members[m].pos)].no, next, openCrv, o);
+      const TJwwEntNo entry = g.EntNo[static_cast<std::size_t>(members[m].pos)];
+      const TJwwEntLine& e = *RecordAt<kEntLine>(g, entry.no);  // a line: the first pass saw it
+      SendGroupAndLayer(g, e.att, o.a1, o.a2);
+      SendColourTypeWidth(g, e.att, o);
+      if (m == k) g.S_PLineStart();
+      SendEntity(g, e.att.Attr, [&] { Draw(g, e, kEntLine); });
     }
+    g.S_PLineEnd();
     polledUpTo = crv;
     k = end;
   }
@@ -319,7 +295,6 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
   try {
     const Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
     if (Zusun) SendMem(u"bz");
-    int openCrv = 0;
     int highest = 0;
     bool aborted = false;
     const int n = static_cast<int>(IndexLength(*this));
@@ -334,24 +309,18 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
         break;
       }
       const TJwwEntNo e = EntNo[static_cast<std::size_t>(i)];
-      if (e.yn != kEntLine) {
-        PutEnt(*this, e, o);
+      const TJwwEntLine* line = e.yn == kEntLine ? RecordAt<kEntLine>(*this, e.no) : nullptr;
+      if (line == nullptr || line->CrvNo < 1) {
+        PutEnt(*this, e, o);  // as S_EntAll writes it (nothing for an entry naming no record)
         continue;
       }
-      const TJwwEntLine* line = RecordAt<kEntLine>(*this, e.no);
-      if (line == nullptr) continue;
-      if (line->CrvNo >= 1) {
-        try {
-          members.push_back(CurveMember{line->CrvNo, i});
-          highest = std::max(highest, line->CrvNo);
-        } catch (const std::bad_alloc&) {
-          // Out of memory, as when the output buffer cannot grow: this member is not written, and
-          // the buffer counts as incomplete.
-          t_MemLost = true;
-        }
-      } else {
-        // No bracket is open here, so this writes exactly what S_EntAll writes for the line.
-        PutPolylineLine(*this, e.no, i + 1, openCrv, o);
+      try {
+        members.push_back(CurveMember{line->CrvNo, i});
+        highest = std::max(highest, line->CrvNo);
+      } catch (const std::bad_alloc&) {
+        // Out of memory, as when the output buffer cannot grow: this member is not written, and
+        // the buffer counts as incomplete.
+        t_MemLost = true;
       }
     }
 
