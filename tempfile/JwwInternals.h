@@ -24,22 +24,30 @@ namespace JwwGaibu::detail {
 
 class PieceSource;
 
+// Room for at least least entries in c, four times the room at each move rather than the
+// vector's twice: fresh memory is dear (its pages are faulted in and zeroed), and the moves then
+// touch a third of the final room in all instead of as much again. Only capacity changes; false,
+// with c as it was, when the room cannot be had (growing then goes on as the container grows).
+template <class Container>
+bool ReserveFourfold(Container& c, std::size_t least) {
+  try {
+    c.reserve(std::max(least, c.capacity() * 4));
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 class Internals {
  public:
   // ---- Shared by reading and adding (JwwModel.cpp) ----
 
-  // Gives arr the length length (the block rule's). When that needs a move, the room is four
-  // times the old at least: fresh memory is dear (its pages are faulted in and zeroed), and the
-  // moves then touch a third of the final room in all instead of as much again. Only capacity
-  // differs from a plain resize; without the room, the array grows as the vector grows it.
+  // Gives arr the length length (the block rule's), with the room of ReserveFourfold when that
+  // needs a move (asked to be backed by large pages). Only capacity differs from a plain resize.
   template <class T>
   static void GrowTo(std::vector<T>& arr, std::size_t length) {
-    if (arr.capacity() < length) {
-      try {
-        arr.reserve(std::max(length, arr.capacity() * 4));
-        platform::AdviseLargeBuffer(arr.data(), arr.capacity() * sizeof(T));
-      } catch (const std::exception&) {
-      }
+    if (arr.capacity() < length && ReserveFourfold(arr, length)) {
+      platform::AdviseLargeBuffer(arr.data(), arr.capacity() * sizeof(T));
     }
     arr.resize(length);
   }

@@ -22,6 +22,7 @@
 #include "platform/TextFile.h"
 #include "tempfile/CommandLine.h"
 #include "tempfile/EntityGeometry.h"
+#include "tempfile/JwwInternals.h"
 
 namespace JwwGaibu {
 
@@ -76,17 +77,6 @@ void TJGdata::S_Init() {
 
 namespace {
 
-// Room for at least least lines, four times the room at each move rather than the vector's
-// twice: fresh memory is dear (its pages are faulted in and zeroed), and the moves then touch a
-// third of the final room in all instead of as much again. Only capacity changes; without the
-// room, growing goes on entry by entry.
-void ReserveLines(TOutputLines& lines, std::size_t least) {
-  try {
-    lines.reserve(std::max(least, lines.capacity() * 4));
-  } catch (const std::exception&) {
-  }
-}
-
 // The buffered lines as the platform's saving code takes them.
 class BufferedLines final : public platform::LineSource {
  public:
@@ -118,7 +108,7 @@ void TJGdata::SendMem(std::u16string_view s) {
     const int count = t_MemN + 1;
     const std::size_t need = static_cast<std::size_t>(count);
     if (count % 1000 == 1 || held < need) {
-      if (t_Mem.capacity() < need + 999) ReserveLines(t_Mem, need + 999);
+      if (t_Mem.capacity() < need + 999) detail::ReserveFourfold(t_Mem, need + 999);
       t_Mem.resize(need + 999);
     }
     // s may be a line of the buffer itself: its text never moves, and stays until it is
