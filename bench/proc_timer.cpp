@@ -2,11 +2,14 @@
 // given several programs, runs them in turn (A B C A B C ...), so that a drift of the machine's
 // speed falls on all of them alike.
 //
-//   proc_timer [--warmup N] [--runs N] [--restore SRC DST] -- PROGRAM [ARGS...]
+//   proc_timer [--warmup N] [--runs N] [--spin MS] [--restore SRC DST] -- PROGRAM [ARGS...]
 //              [--vs PROGRAM [ARGS...]]...
 //
 // Each run is one posix_spawn and wait4 of PROGRAM, timed with the monotonic clock; its standard
-// output goes to /dev/null. --restore copies SRC over DST before every run, outside the timing
+// output goes to /dev/null. --spin keeps every processor that proc_timer may use busy for MS
+// milliseconds before each run, outside the timing: a processor that has been idle runs slowly
+// for its first tenths of a second on some machines (virtual ones above all), and a short program
+// would otherwise be timed at a speed that depends on how long the processor rested before it. --restore copies SRC over DST before every run, outside the timing
 // (the tool replaces its input file, so each run must find the host's file again). Prints one line
 // for each program, in the order given,
 //   runs=<n> median_ms=<t> mean_ms=<t> min_ms=<t> stddev_ms=<t> maxrss_kib=<largest of the runs>
@@ -22,9 +25,11 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -36,8 +41,8 @@ namespace {
 
 int Usage() {
   std::fputs(
-      "usage: proc_timer [--warmup N] [--runs N] [--restore SRC DST] -- PROGRAM [ARGS...]\n"
-      "                  [--vs PROGRAM [ARGS...]]...\n",
+      "usage: proc_timer [--warmup N] [--runs N] [--spin MS] [--restore SRC DST] -- PROGRAM\n"
+      "                  [ARGS...] [--vs PROGRAM [ARGS...]]...\n",
       stderr);
   return 2;
 }
@@ -65,11 +70,36 @@ RunResult RunOnce(char** argv, const posix_spawn_file_actions_t& actions) {
   return result;
 }
 
+// Keeps each processor of this process's affinity busy for ms milliseconds, one thread pinned to
+// each, and returns when all are done.
+void Spin(int ms) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (ms <= 0 || sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  std::vector<std::thread> threads;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (!CPU_ISSET(cpu, &allowed)) continue;
+    threads.emplace_back([cpu, until] {
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(cpu, &one);
+      sched_setaffinity(0, sizeof one, &one);
+      volatile unsigned sink = 0;
+      while (std::chrono::steady_clock::now() < until) {
+        for (int k = 0; k < 1000; ++k) sink = sink + 1;
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int warmup = 3;
   int runs = 10;
+  int spinMs = 0;
   std::string restoreFrom;
   std::string restoreTo;
   int i = 1;
@@ -83,6 +113,8 @@ int main(int argc, char** argv) {
       warmup = std::atoi(argv[++i]);
     } else if (a == "--runs" && i + 1 < argc) {
       runs = std::atoi(argv[++i]);
+    } else if (a == "--spin" && i + 1 < argc) {
+      spinMs = std::atoi(argv[++i]);
     } else if (a == "--restore" && i + 2 < argc) {
       restoreFrom = argv[++i];
       restoreTo = argv[++i];
@@ -122,6 +154,7 @@ int main(int argc, char** argv) {
           return 1;
         }
       }
+      Spin(spinMs);
       const RunResult r = RunOnce(programs[p], actions);
       if (!r.ok) {
         std::fprintf(stderr, "proc_timer: %s failed\n", programs[p][0]);

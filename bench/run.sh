@@ -14,9 +14,9 @@ quick=0
 [[ "${1:-}" == "--quick" ]] && quick=1
 
 if ((quick)); then
-  reps=1 warm=5 runs=40 bigruns=3 xrounds=2
+  reps=1 warm=5 runs=40 bigruns=3 xrounds=2 spin=100
 else
-  reps=5 warm=20 runs=300 bigruns=10 xrounds=9
+  reps=5 warm=20 runs=300 bigruns=10 xrounds=9 spin=200
 fi
 
 # The tools the benchmark needs beyond the build: iconv (the baseline), taskset (the pinned
@@ -111,6 +111,11 @@ lib_ms() {
 field() { sed -E "s/(^|.* )$1=([0-9.]+).*/\2/" <<<"$2"; }
 line() { sed -n "$1p" <<<"$2"; }
 proc() { "$bin/proc_timer" "$@"; }
+# The whole-process rows of the large files keep their processors busy for a while before each
+# run (outside the timing): on this kind of machine a processor that rested runs the first tenth
+# of a second or so at about half its speed, which would time the program and its baseline at
+# speeds that depend on the pause before each.
+spun() { "$bin/proc_timer" --spin "$spin" "$@"; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 echo "== Whole processes: the load and the round trip against iconv, on all, two and one processors"
@@ -123,10 +128,10 @@ for cores in all 2 1; do
     2) [[ -n "$two_cpus" ]] || continue; pin=(taskset -c "$two_cpus") ;;
     1) pin=(taskset -c "$one_cpu") ;;
   esac
-  load_all[$cores]=$("${pin[@]}" "$bin/proc_timer" --warmup 2 --runs "$bigruns" \
+  load_all[$cores]=$("${pin[@]}" "$bin/proc_timer" --spin "$spin" --warmup 2 --runs "$bigruns" \
     -- "$bin/tempfile_process" load "$f1m" \
     --vs "$iconv_bin" -f CP932 -t UTF-16LE "$f1m" -o /dev/null)
-  trip_all[$cores]=$("${pin[@]}" "$bin/proc_timer" --warmup 2 --runs "$bigruns" \
+  trip_all[$cores]=$("${pin[@]}" "$bin/proc_timer" --spin "$spin" --warmup 2 --runs "$bigruns" \
     -- "$bin/tempfile_process" roundtrip "$f1m" "$data/roundtrip-out.txt" \
     --vs "$iconv_bin" -f CP932 -t UTF-16LE "$f1m" -o /dev/null \
     --vs "$iconv_bin" -f UTF-16LE -t CP932 "$data/selection-1000000-utf16le.txt" -o /dev/null)
@@ -134,9 +139,9 @@ for cores in all 2 1; do
 done
 f100k=$data/selection-100000-cp932.txt
 "$iconv_bin" -f CP932 -t UTF-16LE "$f100k" -o "$data/selection-100000-utf16le.txt"
-load_100k=$(proc --warmup 2 --runs "$bigruns" -- "$bin/tempfile_process" load "$f100k" \
+load_100k=$(spun --warmup 2 --runs "$bigruns" -- "$bin/tempfile_process" load "$f100k" \
   --vs "$iconv_bin" -f CP932 -t UTF-16LE "$f100k" -o /dev/null)
-trip_100k=$(proc --warmup 2 --runs "$bigruns" \
+trip_100k=$(spun --warmup 2 --runs "$bigruns" \
   -- "$bin/tempfile_process" roundtrip "$f100k" "$data/roundtrip-out.txt" \
   --vs "$iconv_bin" -f CP932 -t UTF-16LE "$f100k" -o /dev/null \
   --vs "$iconv_bin" -f UTF-16LE -t CP932 "$data/selection-100000-utf16le.txt" -o /dev/null)
@@ -164,7 +169,7 @@ for r in $(seq "$xrounds"); do
     eval "entallp_$d+=(\"$(lib_ms BM_S_EntAllp/curves:10000/per:10 "$csv")\")"
   done
 done
-x_trip=$(proc --warmup 2 --runs "$bigruns" \
+x_trip=$(spun --warmup 2 --runs "$bigruns" \
   -- /usr/bin/env DISPLAY="$xdisplay" "$bin/tempfile_process" roundtrip "$f1m" "$data/roundtrip-out.txt" \
   --vs /usr/bin/env -u DISPLAY "$bin/tempfile_process" roundtrip "$f1m" "$data/roundtrip-out.txt")
 rm -f "$data/roundtrip-out.txt"
