@@ -22,11 +22,12 @@ namespace {
 // The pause between two tries while another holds the lock.
 constexpr std::chrono::milliseconds kPause{5};
 
-bool SameFile(int fd, const std::string& path) {
-  struct stat locked;
+// Whether the file locked, whose status is locked (an open file's device and inode do not change),
+// is still the one at path.
+bool SameFile(const struct stat& locked, const std::string& path) {
   struct stat named;
-  return ::fstat(fd, &locked) == 0 && ::stat(path.c_str(), &named) == 0 &&
-         locked.st_dev == named.st_dev && locked.st_ino == named.st_ino;
+  return ::stat(path.c_str(), &named) == 0 && locked.st_dev == named.st_dev &&
+         locked.st_ino == named.st_ino;
 }
 
 int OpenLockFile(const std::string& path) {
@@ -57,7 +58,7 @@ FileLock FileLock::Acquire(const std::u16string& path, std::chrono::milliseconds
         return FileLock();
       }
       if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        if (SameFile(fd, name)) return FileLock(fd, std::move(name));
+        if (SameFile(info, name)) return FileLock(fd, std::move(name));
         ::close(fd);  // removed by the holder before: the next file at the path is the lock
         continue;
       }

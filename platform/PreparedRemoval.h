@@ -30,10 +30,12 @@ class PreparedRemoval {
 
  private:
   static constexpr int kRoom = 32768;  // the longest path either system takes, and its end
+  // Not filled ahead: only the name's own bytes are written (the room is the size of a few pages,
+  // which a process would otherwise touch for nothing); prepared_ tells whether it holds one.
 #ifdef _WIN32
-  wchar_t path_[kRoom] = {};
+  wchar_t path_[kRoom];
 #else
-  char path_[kRoom] = {};
+  char path_[kRoom];
 #endif
   bool prepared_ = false;
 };

@@ -97,12 +97,13 @@ std::u16string SystemExecutablePath(const std::u16string& argv0) {
   // The folder the program was started from is the one the path it was started by names, links
   // left as they are: a tool started through a link works beside the link, as on Windows. The
   // resolved executable serves where argv[0] names no file, or another one.
+  // The path started by is checked first: the usual start names the executable itself, and then
+  // the system's record need not be read.
   const std::string started = AbsoluteProgramName(Utf16ToUtf8(argv0));
+  const bool absolute = !started.empty() && started.front() == '/';
+  if (absolute && IsThisExecutable(started)) return Utf8ToUtf16(WithoutDotFolders(started));
   const std::string resolved = ResolvedExecutable();
-  if (!started.empty() && started.front() == '/' &&
-      (resolved.empty() || IsThisExecutable(started))) {
-    return Utf8ToUtf16(WithoutDotFolders(started));
-  }
+  if (absolute && resolved.empty()) return Utf8ToUtf16(WithoutDotFolders(started));
   if (!resolved.empty()) return Utf8ToUtf16(resolved);
   return Utf8ToUtf16(started);
 }

@@ -260,9 +260,14 @@ FilePieces::FilePieces(const FileReader& file, std::size_t pieceBytes)
 }
 
 bool FilePieces::Fill(std::string& bytes, std::size_t want) {
+  // Room is asked for no further than the file's size and a little more (to see its end, or what
+  // it grew by): the room is zero-filled before the read, and a small file would otherwise pay
+  // for a whole piece of fresh pages.
+  constexpr std::size_t kBeyondSize = 4096;
   while (!ended_ && bytes.size() < want) {
     const std::size_t had = bytes.size();
-    const std::size_t ask = want - had;
+    const std::size_t left = offset_ < file_.size() ? file_.size() - offset_ : 0;
+    const std::size_t ask = std::min(want - had, left + kBeyondSize);
     bytes.resize(had + ask);
     const long long got = file_.ReadAt(offset_, bytes.data() + had, ask);
     bytes.resize(had + (got > 0 ? static_cast<std::size_t>(got) : 0));
@@ -382,7 +387,7 @@ class EncodedLines final : public ByteSource {
     buffer_.clear();
     if (!started_) {
       started_ = true;
-      buffer_.reserve(kPieceBytes + 4096);
+      buffer_.reserve(FirstPieceRoom());
       if (encoding_ == SaveEncoding::Utf8WithMark) buffer_ += "\xEF\xBB\xBF";
     }
     while (next_ < count_ && buffer_.size() < kPieceBytes) {
@@ -400,6 +405,16 @@ class EncodedLines final : public ByteSource {
 
  private:
   static constexpr std::size_t kPieceBytes = 256 * 1024;
+  static constexpr std::size_t kPieceRoom = kPieceBytes + 4096;
+
+  // Room for the first piece: a whole piece's for a large file, about the file's own size for a
+  // small one (the answer of a mode run is a few kilobytes), which then takes no fresh pages of
+  // its own. A wide line may encode longer than its count; the buffer grows then as any string.
+  std::size_t FirstPieceRoom() const {
+    std::size_t room = 3;  // the byte-order mark
+    for (std::size_t i = 0; i < count_ && room < kPieceRoom; ++i) room += lines_.Line(i).count + 2;
+    return std::min(room, kPieceRoom);
+  }
 
   const LineSource& lines_;
   std::size_t count_;

@@ -35,7 +35,6 @@
 
 #include "TJGdata/EntityKinds.h"
 #include "TJGdata/JwwGaibu.h"
-#include "common/MyFunc.h"
 #include "platform/FileSystem.h"
 #include "platform/Memory.h"
 #include "platform/TextFile.h"
@@ -149,10 +148,11 @@ void ReadTokenizedLine(TJGdata& d, std::u16string_view line) {
 
 bool TJGdata::OpenTempFile(const std::u16string& fn) {
   MojiCode = false;
-  if (!MyFunc::FileFound(fn)) return false;
   bool readFailed = false;
   try {
     // The text ends at its first NUL, so a sparse file is read only up to its first hole.
+    // A file that is missing, or no file to read (a folder), is not opened: the opening is the
+    // look for it.
     const std::unique_ptr<platform::FileReader> file =
         platform::OpenFileReader(fn, platform::Reach::UpToHole);
     if (!file) return false;

@@ -127,10 +127,15 @@ TForm1::TForm1(RunContext context)
       context_(std::move(context)),
       hostFile_(context_.executableFolder + kTempFileName) {
   if (!context_.params.empty()) {
-    hostRemoval_.Prepare(hostFile_);
-    // The process's own form: main's early name gives way to the exact one, should a failure
-    // escape the form (a start through a link found in PATH names another folder early).
-    if (EarlyHostRemoval().prepared()) EarlyHostRemoval().Prepare(hostFile_);
+    // The host's file is named once. In the process's own form main's early name gives way to
+    // the exact one (a start through a link found in PATH names another folder early), which
+    // then serves the form's close and a failure that escapes the form alike; a form without an
+    // early name (none was made) prepares its own.
+    if (EarlyHostRemoval().prepared()) {
+      EarlyHostRemoval().Prepare(hostFile_);
+    } else {
+      hostRemoval_.Prepare(hostFile_);
+    }
   }
   LayOut();
   OnShow = [this] { FormShow(); };

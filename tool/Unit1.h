@@ -117,7 +117,8 @@ class TForm1 : public platform::Form {
 
   RunContext context_;
   // The host's file, named while memory is there: withdrawing it must not depend on more (the
-  // removal is prepared with it and allocates nothing).
+  // removal is prepared with it and allocates nothing). The form's own removal is prepared only
+  // where main named none early (the process's one serves then).
   std::u16string hostFile_;
   platform::PreparedRemoval hostRemoval_;
   // The settings file exists but could not be read, or has not been read yet: either way it is
