@@ -19,7 +19,8 @@ class PreparedRemoval {
 
   // Prepares, without allocating, the removal of the file name in the folder of the executable:
   // the folder argv0 names when it names one, else the folder of the running executable as the
-  // system records it. For the start of a process, before memory can be counted on.
+  // system records it. For the start of a process, before memory can be counted on. False, and
+  // nothing prepared, when the name does not fit the room or the system cannot tell the folder.
   bool PrepareBesideExecutable(const char* argv0, const char* name) noexcept;
 
   bool prepared() const noexcept { return prepared_; }

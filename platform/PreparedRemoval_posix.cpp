@@ -24,25 +24,25 @@ bool PreparedRemoval::Prepare(const std::u16string& path) noexcept {
 
 bool PreparedRemoval::PrepareBesideExecutable(const char* argv0, const char* name) noexcept {
   if (name == nullptr) return false;
-  char folder[kRoom];
+  // The folder goes straight into the room: prepared_ says whether the name there is whole.
+  prepared_ = false;
   std::size_t length = 0;
   if (argv0 != nullptr && std::strchr(argv0, '/') != nullptr) {
     // Started by a path: the folder it names (links left unresolved).
     length = static_cast<std::size_t>(std::strrchr(argv0, '/') - argv0) + 1;
-    if (length >= sizeof folder) return false;
-    std::memcpy(folder, argv0, length);
+    if (length >= static_cast<std::size_t>(kRoom)) return false;
+    std::memcpy(path_, argv0, length);
   } else {
     // Found in PATH: the running executable's folder.
-    const ssize_t n = ::readlink("/proc/self/exe", folder, sizeof folder - 1);
+    const ssize_t n = ::readlink("/proc/self/exe", path_, kRoom - 1);
     if (n <= 0) return false;
-    folder[n] = '\0';
-    const char* slash = std::strrchr(folder, '/');
+    path_[n] = '\0';
+    const char* slash = std::strrchr(path_, '/');
     if (slash == nullptr) return false;
-    length = static_cast<std::size_t>(slash - folder) + 1;
+    length = static_cast<std::size_t>(slash - path_) + 1;
   }
   const std::size_t nameLength = std::strlen(name);
   if (length + nameLength >= static_cast<std::size_t>(kRoom)) return false;
-  std::memcpy(path_, folder, length);
   std::memcpy(path_ + length, name, nameLength + 1);
   prepared_ = true;
   return true;

@@ -21,6 +21,7 @@ bool PreparedRemoval::Prepare(const std::u16string& path) noexcept {
 bool PreparedRemoval::PrepareBesideExecutable(const char* /*argv0*/, const char* name) noexcept {
   // The executable's folder as the system records it: the Windows build always works there.
   if (name == nullptr) return false;
+  prepared_ = false;
   wchar_t folder[kRoom];
   const DWORD n = GetModuleFileNameW(nullptr, folder, kRoom);
   if (n == 0 || n >= static_cast<DWORD>(kRoom)) return false;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,6 +85,16 @@ bool IsThisExecutable(const std::string& path) {
          named.st_dev == running.st_dev && named.st_ino == running.st_ino;
 }
 
+// Whether name, an absolute path, is the very one the system was asked to execute this process
+// by: it then names the running executable, through any links, as the process began. A look
+// without the system's record of the executable, whose first reading costs a process more than
+// all its other looks at its start. (A relative path might have named another file since: the
+// current folder may have changed.)
+bool IsExecutedPath(const std::string& name) {
+  const auto* executed = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
+  return executed != nullptr && !name.empty() && name.front() == '/' && name == executed;
+}
+
 // path without its "." folders ("/tools/./k715" gives "/tools/k715"); ".." is kept, for it
 // means the folder above the link that leads there, which only the system can tell.
 std::string WithoutDotFolders(std::string path) {
@@ -99,9 +110,12 @@ std::u16string SystemExecutablePath(const std::u16string& argv0) {
   // resolved executable serves where argv[0] names no file, or another one.
   // The path started by is checked first: the usual start names the executable itself, and then
   // the system's record need not be read.
-  const std::string started = AbsoluteProgramName(Utf16ToUtf8(argv0));
+  const std::string name = Utf16ToUtf8(argv0);
+  const std::string started = AbsoluteProgramName(name);
   const bool absolute = !started.empty() && started.front() == '/';
-  if (absolute && IsThisExecutable(started)) return Utf8ToUtf16(WithoutDotFolders(started));
+  if (absolute && (IsExecutedPath(name) || IsThisExecutable(started))) {
+    return Utf8ToUtf16(WithoutDotFolders(started));
+  }
   const std::string resolved = ResolvedExecutable();
   if (absolute && resolved.empty()) return Utf8ToUtf16(WithoutDotFolders(started));
   if (!resolved.empty()) return Utf8ToUtf16(resolved);

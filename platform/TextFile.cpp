@@ -334,12 +334,15 @@ std::optional<LoadedText> LoadText(const std::u16string& path, Nul nul) {
   }
 }
 
-std::optional<std::vector<std::u16string>> LoadLines(const std::u16string& path, Nul nul) {
+std::optional<std::vector<std::u16string>> LoadLines(const std::u16string& path, Nul nul,
+                                                     std::string* bytes) {
   try {
-    const std::optional<LoadedText> loaded = LoadText(path, nul);
-    if (!loaded) return std::nullopt;
+    std::optional<std::string> read = ReadWholeFile(path);
+    if (!read) return std::nullopt;
+    const LoadedText loaded = DecodeText(*read, nul);
     std::vector<std::u16string> lines;
-    ForEachLine(loaded->text, [&](std::u16string_view line) { lines.emplace_back(line); });
+    ForEachLine(loaded.text, [&](std::u16string_view line) { lines.emplace_back(line); });
+    if (bytes != nullptr) *bytes = std::move(*read);
     return lines;
   } catch (const std::exception&) {
     return std::nullopt;
@@ -454,8 +457,17 @@ bool SaveLines(const std::u16string& path, const LineSource& lines, SaveEncoding
 bool SaveLinesIfChanged(const std::u16string& path, const std::u16string* lines, std::size_t count,
                         SaveEncoding encoding, Durability durability) {
   try {
+    return SaveLinesIfChanged(path, lines, count, encoding, ReadWholeFile(path), durability);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool SaveLinesIfChanged(const std::u16string& path, const std::u16string* lines, std::size_t count,
+                        SaveEncoding encoding, const std::optional<std::string>& old,
+                        Durability durability) {
+  try {
     const std::string bytes = EncodeLines(lines, count, encoding);
-    const std::optional<std::string> old = ReadWholeFile(path);
     if (old && *old == bytes) return true;
     return WriteFileAtomically(path, bytes, durability);
   } catch (const std::exception&) {

@@ -136,9 +136,11 @@ class FilePieces {
 };
 
 // The lines of the file at path (see ForEachLine); nullopt when it cannot be read whole, memory
-// for its lines included.
+// for its lines included. bytes, when given, takes the file's bytes as they were read (and is left
+// as it was when the file cannot be read whole).
 std::optional<std::vector<std::u16string>> LoadLines(const std::u16string& path,
-                                                     Nul nul = Nul::EndsText);
+                                                     Nul nul = Nul::EndsText,
+                                                     std::string* bytes = nullptr);
 
 enum class SaveEncoding { Utf8WithMark, Legacy };
 
@@ -178,6 +180,13 @@ bool SaveLines(const std::u16string& path, const LineSource& source, SaveEncodin
 // already holds exactly these bytes it is left as it is, unwritten, and true is returned.
 bool SaveLinesIfChanged(const std::u16string& path, const std::u16string* lines, std::size_t count,
                         SaveEncoding encoding, Durability durability = Durability::Flushed);
+
+// As SaveLinesIfChanged above, for a caller that knows what the file holds now without a look
+// (it read the file, and no one can have written it since: it holds their lock): old, the file's
+// bytes, or nullopt where there is no file to read.
+bool SaveLinesIfChanged(const std::u16string& path, const std::u16string* lines, std::size_t count,
+                        SaveEncoding encoding, const std::optional<std::string>& old,
+                        Durability durability = Durability::Flushed);
 
 }  // namespace platform
 

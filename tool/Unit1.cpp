@@ -171,6 +171,7 @@ std::u16string TForm1::Param(std::size_t n, std::u16string_view fallback) const 
 
 void TForm1::OpenDatFile() {
   datFileUnreadable_ = false;
+  datBytesKnown_ = false;
   try {
     ReadDatFile();
   } catch (const std::exception&) {
@@ -198,13 +199,21 @@ void TForm1::ReadDatFile() {
   ResetSettings();
   // A look that fails for lack of memory throws: the file then counts as unreadable, never as
   // absent, which would have the defaults written over its presets.
-  if (DatFile.empty() || !platform::FileExistsChecked(DatFile)) return;
+  if (DatFile.empty()) return;
+  if (!platform::FileExistsChecked(DatFile)) {
+    datBytes_.reset();
+    datBytesKnown_ = turn_.held();
+    return;
+  }
   // The file is the program's own: a NUL in it is a character of its line.
-  const auto lines = platform::LoadLines(DatFile, platform::Nul::IsCharacter);
+  std::string bytes;
+  const auto lines = platform::LoadLines(DatFile, platform::Nul::IsCharacter, &bytes);
   if (!lines) {
     datFileUnreadable_ = true;
     return;
   }
+  datBytes_ = std::move(bytes);
+  datBytesKnown_ = turn_.held();
   for (std::size_t i = 0; i < lines->size(); ++i) {
     const std::u16string& line = (*lines)[i];
     switch (i) {
@@ -250,8 +259,14 @@ void TForm1::SaveDatFile() {
     for (const std::u16string& preset : ListBox1.Items.All()) lines.push_back(preset);
     // Written through a temporary file: when this fails, the old settings and presets stay. A
     // mode run mostly leaves them as they were: the file is then not written (nor flushed) again.
-    platform::SaveLinesIfChanged(DatFile, lines.data(), lines.size(),
-                                 platform::SaveEncoding::Utf8WithMark);
+    // What it holds is known without a second look when the run has held its turn since reading.
+    if (datBytesKnown_ && turn_.held()) {
+      platform::SaveLinesIfChanged(DatFile, lines.data(), lines.size(),
+                                   platform::SaveEncoding::Utf8WithMark, datBytes_);
+    } else {
+      platform::SaveLinesIfChanged(DatFile, lines.data(), lines.size(),
+                                   platform::SaveEncoding::Utf8WithMark);
+    }
   } catch (const std::exception&) {
     // Out of memory: nothing is written, and the old file stays as it was.
   }
@@ -286,7 +301,10 @@ void TForm1::RunShow() {
   JG->OpenTempFile(AppPath + kTempFileName);
   JG->S_Init();
   if (!ModeRun()) {
+    // Others may write the settings file while the dialog is open: its bytes are looked at anew.
     turn_.Release();
+    datBytesKnown_ = false;
+    datBytes_.reset();
     FillDialog();
     return;
   }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,6 +125,10 @@ class TForm1 : public platform::Form {
   // The settings file exists but could not be read, or has not been read yet: either way it is
   // not written over.
   bool datFileUnreadable_ = true;
+  // The settings file's bytes as read (nullopt: there was none), while they are known to be what
+  // it holds: the run has held its turn since it read them. The save then needs no second look.
+  std::optional<std::string> datBytes_;
+  bool datBytesKnown_ = false;
   bool runFailed_ = false;   // the showing failed: there is no answer for the host
   double readLastPx_ = 0.0;  // the end point as the settings file gave it
   double readLastPy_ = 0.0;
