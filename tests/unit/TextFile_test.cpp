@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -522,6 +523,45 @@ TEST_F(SaveLinesTest, AnUnchangedFileIsNotWrittenAgain) {
   EXPECT_FALSE(platform::SaveLinesIfChanged(path.u16string(), lines.data(), lines.size(),
                                             SaveEncoding::Utf8WithMark));
   EXPECT_EQ(ReadBytes(path), EncodeLines(other.data(), other.size(), SaveEncoding::Utf8WithMark));
+}
+
+// With the file's bytes known to the caller, the file is not looked at: what is known decides
+// whether it is written, whatever the file holds.
+TEST_F(SaveLinesTest, KnownBytesDecideWithoutALookAtTheFile) {
+  const std::filesystem::path path = dir_ / "k715.dat";
+  const std::vector<std::u16string> lines{u"50", u"50", u"\u7DDA"};
+  const std::string encoded = EncodeLines(lines.data(), lines.size(), SaveEncoding::Utf8WithMark);
+  struct Case {
+    const char* name;
+    std::optional<std::string> known;
+    bool written;
+  };
+  const Case cases[] = {
+      {"known to hold these bytes", encoded, false},
+      {"known to hold other bytes",
+       std::string("\xEF\xBB\xBF"
+                   "50\r\n"),
+       true},
+      {"known to hold the lines with other line ends",
+       std::string("\xEF\xBB\xBF"
+                   "50\n50\n\xE7\xB7\x9A\n"),
+       true},
+      {"known to be missing", std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::WriteBytes(path, "what the file holds");
+    int steps = 0;
+    platform::SetWriteFaultHook([&steps](platform::WriteStep) {
+      ++steps;
+      return false;
+    });
+    ASSERT_TRUE(platform::SaveLinesIfChanged(path.u16string(), lines.data(), lines.size(),
+                                             SaveEncoding::Utf8WithMark, c.known));
+    platform::SetWriteFaultHook(nullptr);
+    EXPECT_EQ(steps > 0, c.written);
+    EXPECT_EQ(ReadBytes(path), c.written ? encoded : "what the file holds");
+  }
 }
 
 // Lines held as ASCII bytes or as UTF-16 are written as the same lines held as strings.
