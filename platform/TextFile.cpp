@@ -250,10 +250,19 @@ bool PieceCutsAfresh(TextEncoding encoding, std::string_view piece, std::size_t 
   return static_cast<unsigned char>(piece[at - 2]) < 0x80;
 }
 
+namespace {
+
+// What a piece's read asks for beyond its least: a few lines more, in which its end is most often
+// found.
+constexpr std::size_t kPieceAhead = 4096;
+
+}  // namespace
+
 FilePieces::FilePieces(const FileReader& file, std::size_t pieceBytes)
     : file_(file), least_(std::max<std::size_t>(pieceBytes, 1)) {
-  // The mark is the file's first bytes: read with the first piece's, and left out of it.
-  if (!Fill(carry_, 3)) return;
+  // The mark is the file's first bytes: read in one with the first piece's (a small file's whole
+  // text), and left out of it. It stands once its bytes are read, whatever a later read gives.
+  if (!Fill(carry_, least_ + kPieceAhead) && carry_.size() < 3) return;
   const auto [encoding, mark] = MarkOf(carry_);
   encoding_ = encoding;
   carry_.erase(0, mark);
@@ -283,12 +292,10 @@ bool FilePieces::Fill(std::string& bytes, std::size_t want) {
 
 FilePieces::Got FilePieces::Next(std::string& bytes) {
   if (failed_) return Got::Failed;
-  // A piece's least and a few lines more, in which its end is most often found. The buffer keeps
-  // its room from piece to piece.
-  constexpr std::size_t kAhead = 4096;
+  // A piece's least and a few lines more. The buffer keeps its room from piece to piece.
   bytes.assign(carry_);
   carry_.clear();
-  if (!Fill(bytes, least_ + kAhead)) return Got::Failed;
+  if (!Fill(bytes, least_ + kPieceAhead)) return Got::Failed;
   if (bytes.empty()) return Got::End;
   if (bytes.size() <= least_) return Got::Piece;  // the rest of the text, read to its end
   // The first place where a piece may end after its least, as TextPieces finds it in the whole

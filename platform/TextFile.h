@@ -107,7 +107,8 @@ bool PieceCutsAfresh(TextEncoding encoding, std::string_view piece, std::size_t 
 // never held whole. For one thread at a time.
 class FilePieces {
  public:
-  // Reads the byte-order mark of file, which must outlive this object. Throws std::bad_alloc.
+  // Reads the byte-order mark of file, with the first piece's bytes; file must outlive this
+  // object. Throws std::bad_alloc.
   FilePieces(const FileReader& file, std::size_t pieceBytes);
   FilePieces(const FilePieces&) = delete;
   FilePieces& operator=(const FilePieces&) = delete;

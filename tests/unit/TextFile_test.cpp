@@ -298,6 +298,59 @@ void ExpectPiecesAgree(const std::string& bytes) {
   }
 }
 
+// A small file is read into room of about its own size, mark and text in one read and one more
+// that meets the end, not into a whole piece's room; a file that grew beyond the size it had when
+// opened is still read to its end.
+TEST(FilePieces, ReadsAskForAboutTheFilesSize) {
+  // Records what each read asked for; reports as its size the bytes it had when opened.
+  class Recorder final : public platform::FileReader {
+   public:
+    Recorder(std::string_view bytes, std::size_t openedSize)
+        : file_(bytes), openedSize_(openedSize) {}
+    std::size_t size() const override { return openedSize_; }
+    long long ReadAt(std::size_t offset, char* p, std::size_t n) const override {
+      asks.emplace_back(offset, n);
+      return file_.ReadAt(offset, p, n);
+    }
+    mutable std::vector<std::pair<std::size_t, std::size_t>> asks;
+
+   private:
+    test_support::BytesReader file_;
+    std::size_t openedSize_;
+  };
+  constexpr std::size_t kPiece = 128 * 1024;
+  const std::string small =
+      "\xEF\xBB\xBF"
+      "file=a\r\nhp1 0 0\r\n";
+  const std::string grown = std::string(3000, 'a') + "\r\n" + std::string(20000, 'b') + "\r\n";
+  struct Case {
+    const char* name;
+    const std::string& bytes;
+    std::size_t openedSize;
+    std::size_t reads;
+  };
+  const Case cases[] = {
+      {"a small file", small, small.size(), 2},
+      {"a file that grew after it was opened", grown, 3002, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Recorder file(c.bytes, c.openedSize);
+    platform::FilePieces pieces(file, kPiece);
+    std::string read;
+    for (const std::string& piece : FilePieceList(pieces)) read += piece;
+    const std::size_t mark = c.bytes.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    EXPECT_EQ(read, c.bytes.substr(mark));
+    if (c.reads != 0) {
+      EXPECT_EQ(file.asks.size(), c.reads);
+    }
+    for (const auto& [offset, n] : file.asks) {
+      const std::size_t left = offset < c.openedSize ? c.openedSize - offset : 0;
+      EXPECT_LE(n, left + 4096) << "a read at " << offset;
+    }
+  }
+}
+
 TEST(FilePieces, AFailedReadFailsThePieceAndAllAfter) {
   const std::string bytes = std::string(10000, 'a') + "\r\n" + std::string(10000, 'b') + "\n";
   for (const std::size_t failAt : {std::size_t{0}, std::size_t{2}, std::size_t{5000},
