@@ -100,6 +100,12 @@ TEST(SystemExecutablePath, StartedThroughALinkIsTheLinksPath) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(platform::detail::SystemExecutablePath(c.argv0), c.expected);
   }
+  // The path this program was executed by, when absolute (as the test runner starts it), is its
+  // path as it stands.
+  const std::string executed = ::testing::internal::GetArgvs().front();
+  if (!executed.empty() && executed.front() == '/' && executed.find("/./") == std::string::npos) {
+    EXPECT_EQ(platform::detail::SystemExecutablePath(U16(executed)), U16(executed));
+  }
   fs::remove_all(dir, ignored);
 }
 
