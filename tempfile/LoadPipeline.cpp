@@ -1,7 +1,8 @@
 #include "tempfile/LoadPipeline.h"
 
 #include <algorithm>
-#include <condition_variable>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -11,6 +12,7 @@
 
 #include "common/MyFunc.h"
 #include "platform/Cores.h"
+#include "tempfile/Handoff.h"
 #include "tempfile/LineForms.h"
 #include "tempfile/LineTokenizer.h"
 #include "tempfile/PlainNumbers.h"
@@ -144,12 +146,16 @@ constexpr unsigned kWorkersAhead = 3;
 
 // The pieces in a ring of slots: piece i goes to slot i % slots. A thread starts on the next
 // piece once the piece before it in its slot has been taken by the caller and the pieces held
-// leave room for it; it reads the piece from the source (the pieces are read in their order, each
-// by the thread that started on it) and prepares it. The caller takes the pieces in order and
-// reads and prepares one itself when no worker has started on it yet.
+// leave room for it: holding the start lock, it takes the piece's number and reads its bytes from
+// the source (so the pieces are read in their order, with no turn to wait for), then prepares it
+// without the lock and publishes it in its slot. The caller takes the pieces in order and reads
+// and prepares one itself when no worker has started on it yet. The state that the threads share
+// is atomic; the ones that wait spin a little before they sleep (Handoff), so that a piece ready
+// or room freed soon after is taken without a wake-up.
 class Pipeline {
  public:
   using Got = PieceSource::Got;
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
   // What the caller gets of piece i.
   struct Slot {
@@ -157,8 +163,8 @@ class Pipeline {
     std::string buffer;      // the bytes read, for a source that reads them
     std::string_view bytes;  // the piece's bytes
     Got got = Got::End;
-    bool ok = false;                                   // the piece was prepared
-    std::size_t index = static_cast<std::size_t>(-1);  // the piece read and prepared in it
+    bool ok = false;                        // the piece was prepared
+    std::atomic<std::size_t> index{kNone};  // the piece read and prepared in it, set last
   };
 
   Pipeline(PieceSource& source, unsigned workers)
@@ -174,11 +180,8 @@ class Pipeline {
   Pipeline& operator=(const Pipeline&) = delete;
 
   ~Pipeline() {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-    }
-    room_.notify_all();
+    stop_ = true;
+    room_.NotifyAll();
     for (std::thread& t : threads_) t.join();
   }
 
@@ -188,34 +191,25 @@ class Pipeline {
   // would otherwise stand idle for most of it.
   const Slot& Get(std::size_t i) {
     Slot& slot = slots_[i % slots_.size()];
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      if (next_ == i) {
-        Start();
-        lock.unlock();
-        Fill(i, slot);
-        lock.lock();
-        Publish(i, slot);
-        return slot;
-      }
-      if (slot.index == i) break;
-      if (prepareAhead_ && next_ < count_ && MayStart(next_)) {
+    while (slot.index != i) {
+      // Until a thread starts on piece i, next_ is i; once started, it only waits to be ready.
+      if (next_ == i || (prepareAhead_ && MayStart(next_))) {
+        std::unique_lock<std::mutex> lock(startMutex_);
+        if (next_ != i && !(prepareAhead_ && MayStart(next_))) continue;
         const std::size_t j = next_;
-        Start();
-        Slot& ahead = slots_[j % slots_.size()];
+        Slot& started = slots_[j % slots_.size()];
+        Read(j, started);
         lock.unlock();
-        Fill(j, ahead);
-        lock.lock();
-        Publish(j, ahead);
+        Prepare(j, started);
+        if (j == i) return slot;
         continue;
       }
       // Only the caller makes room for a piece to start (Finished): waiting, it waits for i.
-      ready_.wait(lock, [&] { return slot.index == i; });
+      ready_.Wait([&] { return slot.index == i; }, kCallerSpin);
     }
-    lock.unlock();
     // A worker that ran out of memory may have met other pieces holding it: one more try here.
     if (slot.got == Got::Piece && !slot.ok) {
-      slot.ok = Prepare(source_.encoding(), slot.bytes, slot.piece);
+      slot.ok = detail::Prepare(source_.encoding(), slot.bytes, slot.piece);
     }
     return slot;
   }
@@ -229,86 +223,82 @@ class Pipeline {
     if (slot.piece.text.capacity() > 4 * kPieceBytes) slot.piece = PreparedPiece();
     if (slot.buffer.capacity() > 4 * kPieceBytes) std::string().swap(slot.buffer);
     slot.bytes = std::string_view();
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      finished_ = i + 1;
-      held_ -= bytes;
-    }
-    room_.notify_one();  // one more piece may be started
+    held_ -= bytes;
+    finished_ = i + 1;
+    room_.NotifyOne();  // one more piece may be started
   }
 
  private:
+  // How long a waiting thread spins before it sleeps. The caller, waiting for the piece it takes
+  // next, is on the load's critical path and has a processor of its own. A worker waiting for
+  // room spins for about as long as the caller takes for a few pieces: most such waits end
+  // within it, so the caller that makes the room seldom has a sleeper to wake, and the worker's
+  // processor stays awake for the next piece.
+  static constexpr std::chrono::microseconds kCallerSpin{1000};
+  static constexpr std::chrono::microseconds kWorkerSpin{1000};
+
   void Work() {
-    std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      room_.wait(lock, [&] { return stop_ || next_ >= count_ || MayStart(next_); });
+      room_.Wait([&] { return stop_ || next_ >= count_ || MayStart(next_); }, kWorkerSpin);
+      std::unique_lock<std::mutex> lock(startMutex_);
       if (stop_ || next_ >= count_) return;
+      if (!MayStart(next_)) continue;  // another thread took the room
       const std::size_t i = next_;
-      Start();
-      if (next_ < count_ && MayStart(next_)) room_.notify_one();  // room for more: pass it on
       Slot& slot = slots_[i % slots_.size()];
+      Read(i, slot);
+      const bool more = MayStart(next_);
       lock.unlock();
-      Fill(i, slot);
-      lock.lock();
-      Publish(i, slot);
-      ready_.notify_one();  // only the caller waits for pieces
+      if (more) room_.NotifyOne();  // room for more: pass it on
+      Prepare(i, slot);
     }
   }
 
-  // Takes the next piece to start on (under the lock); until it is read, it counts as a piece
-  // of the usual size.
-  void Start() {
-    ++next_;
-    held_ += kPieceBytes;
-  }
-
-  // Reads piece i into slot, in its turn after the pieces before it, and prepares it.
-  void Fill(std::size_t i, Slot& slot) {
-    {
-      std::unique_lock<std::mutex> lock(readMutex_);
-      readTurn_.wait(lock, [&] { return read_ == i; });
-      try {
-        slot.got = source_.Next(slot.buffer, slot.bytes);
-      } catch (const std::exception&) {
-        slot.got = Got::Failed;  // no memory for the piece's bytes: the file cannot be read whole
-      }
-      if (slot.got != Got::Piece) slot.bytes = std::string_view();
-      ++read_;
+  // Starts on piece i, the next one, and reads it into slot (under the start lock). Its bytes
+  // count as held from now on; a piece that is none ends the pieces there.
+  void Read(std::size_t i, Slot& slot) {
+    next_ = i + 1;
+    try {
+      slot.got = source_.Next(slot.buffer, slot.bytes);
+    } catch (const std::exception&) {
+      slot.got = Got::Failed;  // no memory for the piece's bytes: the file cannot be read whole
     }
-    readTurn_.notify_all();
-    slot.ok = slot.got == Got::Piece && Prepare(source_.encoding(), slot.bytes, slot.piece);
+    if (slot.got != Got::Piece) {
+      slot.bytes = std::string_view();
+      count_ = i + 1;
+    }
+    held_ += slot.bytes.size();
   }
 
-  // Makes piece i, read and prepared in slot, the caller's to take (under the lock).
-  void Publish(std::size_t i, Slot& slot) {
-    held_ = held_ - kPieceBytes + slot.bytes.size();
-    if (slot.got != Got::Piece) count_ = std::min(count_, i + 1);
+  // Prepares piece i, read into slot, and makes it the caller's to take.
+  void Prepare(std::size_t i, Slot& slot) {
+    slot.ok = slot.got == Got::Piece && detail::Prepare(source_.encoding(), slot.bytes, slot.piece);
     slot.index = i;
+    ready_.NotifyOne();  // only the caller waits for pieces
   }
 
   // Whether a thread may start on piece i now: its slot is free, and the bytes of the pieces
   // started and not finished stay within the budget. While a long piece (of very long lines)
   // takes the budget, no other starts until it is the only one.
   bool MayStart(std::size_t i) const {
-    if (i >= count_ || i >= finished_ + slots_.size()) return false;
-    return i == finished_ || held_ + kPieceBytes <= kHeldBytes;
+    const std::size_t finished = finished_;
+    if (i >= count_ || i >= finished + slots_.size()) return false;
+    return i == finished || held_ + kPieceBytes <= kHeldBytes;
   }
 
   PieceSource& source_;
   std::vector<Slot> slots_;
   bool prepareAhead_;  // the caller prepares pieces ahead while it waits
   std::vector<std::thread> threads_;
-  std::mutex mutex_;
-  std::condition_variable ready_;  // a slot got its piece
-  std::condition_variable room_;   // the caller finished a piece, or the end
-  std::size_t next_ = 0;           // the next piece nobody has started on
-  std::size_t finished_ = 0;       // the pieces the caller is done with
-  std::size_t held_ = 0;           // the bytes of the pieces started and not finished
-  std::size_t count_ = static_cast<std::size_t>(-1);  // the pieces up to the end, once met
-  bool stop_ = false;
-  std::mutex readMutex_;
-  std::condition_variable readTurn_;  // a piece was read: the next may be
-  std::size_t read_ = 0;              // the next piece to be read
+  std::mutex startMutex_;  // held while the next piece is started on and read
+  // Written under startMutex_: the next piece nobody has started on, the pieces up to the end
+  // once met, the bytes of the pieces started and not finished (less those, by the caller).
+  std::atomic<std::size_t> next_{0};
+  std::atomic<std::size_t> count_{kNone};
+  std::atomic<std::size_t> held_{0};
+  std::atomic<std::size_t> finished_{0};  // the pieces the caller is done with
+  std::atomic<bool> stop_{false};
+  Handoff ready_;  // a slot got its piece: the caller waits here
+  Handoff room_;   // the caller finished a piece, or the end: the workers wait here
 };
 
 }  // namespace
