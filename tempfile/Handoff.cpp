@@ -26,7 +26,9 @@ bool Handoff::Sleepers() {
 }
 
 void Handoff::NotifyOne() {
-  if (Sleepers()) woken_.notify_one();
+  // A spinner that stops spinning counts as a sleeper first and then looks at the condition once
+  // more, so that a spinner seen here either takes the change up or does not sleep past it.
+  if (spinners_.load() == 0 && Sleepers()) woken_.notify_one();
 }
 
 void Handoff::NotifyAll() {

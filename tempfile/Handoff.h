@@ -4,7 +4,8 @@
 // Where one thread waits for what others do: a condition on atomics that they make true. Internal
 // to the library (the load pipeline). A wake-up from sleep costs tens of microseconds, many times
 // the work it hands over on a short critical path: the waiter first spins a bounded while, and a
-// thread that makes the condition true makes a system call only while someone sleeps.
+// thread that makes the condition true makes a system call only while someone sleeps and nobody
+// spins (a spinning waiter sees the change itself).
 
 #include <atomic>
 #include <chrono>
@@ -21,8 +22,12 @@ class Handoff {
   // too.
   template <class Ready>
   void Wait(const Ready& ready, std::chrono::nanoseconds spin) {
-    if (ready() || Spin(ready, spin)) return;
-    sleepers_.fetch_add(1);
+    if (ready()) return;
+    spinners_.fetch_add(1);
+    const bool got = Spin(ready, spin);
+    if (!got) sleepers_.fetch_add(1);  // counted before it stops counting as spinning
+    spinners_.fetch_sub(1);
+    if (got) return;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       woken_.wait(lock, ready);
@@ -30,8 +35,11 @@ class Handoff {
     sleepers_.fetch_sub(1);
   }
 
-  // Wakes one sleeper, or every one, after the condition changed; nothing when nobody sleeps.
+  // Wakes one sleeper after the condition changed, for a change that one waiter takes up: nothing
+  // when nobody sleeps, or when a waiter still spins (it takes the change up, or sees it when it
+  // stops spinning).
   void NotifyOne();
+  // Wakes every sleeper after the condition changed, for a change that concerns them all.
   void NotifyAll();
 
  private:
@@ -54,6 +62,7 @@ class Handoff {
   // does sleep before the notification.
   bool Sleepers();
 
+  std::atomic<int> spinners_{0};
   std::atomic<int> sleepers_{0};
   std::mutex mutex_;
   std::condition_variable woken_;
