@@ -102,7 +102,7 @@ tsan_stage() {
   if cmake --preset ci-tsan >"$run_dir/tsan.configure.log" 2>&1 &&
     cmake --build --preset ci-tsan -j"$jobs"; then
     TSAN_OPTIONS=halt_on_error=1 build-ci-tsan/tests/unit/JwwGaibu_test \
-      --gtest_filter='JwwReadFile.*:PlainLines.*:PageWarmer.*' --gtest_brief=1 --gtest_output="xml:$out/read.xml" || rc=1
+      --gtest_filter='JwwReadFile.*:PlainLines.*:PageWarmer.*:Handoff.*' --gtest_brief=1 --gtest_output="xml:$out/read.xml" || rc=1
     TSAN_OPTIONS=halt_on_error=1 build-ci-tsan/tests/unit/platform_test --gtest_brief=1 \
       --gtest_filter='TextPieces.*:FilePieces.*:ReadOpenFile.*:FileSystemTest.ReadFileBytes*' \
       --gtest_output="xml:$out/platform.xml" || rc=1

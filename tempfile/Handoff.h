@@ -17,7 +17,7 @@ namespace JwwGaibu::detail {
 class Handoff {
  public:
   // Returns once ready() holds: spins for up to spin, then sleeps until a Notify after which
-  // ready() holds. ready() reads only atomics (with their default, sequentially consistent
+  // ready() holds. Every waiter of one Handoff waits for the same condition. ready() reads only atomics (with their default, sequentially consistent
   // order), which the notifying thread writes before it calls Notify; it is called under the lock
   // too.
   template <class Ready>
