@@ -168,7 +168,10 @@ class Pipeline {
   };
 
   Pipeline(PieceSource& source, unsigned workers)
-      : source_(source), slots_(std::size_t{workers} + 2), prepareAhead_(workers < kWorkersAhead) {
+      : source_(source),
+        slots_(std::size_t{workers} + 2),
+        prepareAhead_(workers < kWorkersAhead),
+        spin_(prepareAhead_ ? std::chrono::microseconds(0) : kSpin) {
     try {
       threads_.reserve(workers);
       for (unsigned k = 0; k < workers; ++k) threads_.emplace_back([this] { Work(); });
@@ -205,7 +208,7 @@ class Pipeline {
         continue;
       }
       // Only the caller makes room for a piece to start (Finished): waiting, it waits for i.
-      ready_.Wait([&] { return slot.index == i; }, kCallerSpin);
+      ready_.Wait([&] { return slot.index == i; }, spin_);
     }
     // A worker that ran out of memory may have met other pieces holding it: one more try here.
     if (slot.got == Got::Piece && !slot.ok) {
@@ -229,17 +232,18 @@ class Pipeline {
   }
 
  private:
-  // How long a waiting thread spins before it sleeps. The caller, waiting for the piece it takes
-  // next, is on the load's critical path and has a processor of its own. A worker waiting for
-  // room spins for about as long as the caller takes for a few pieces: most such waits end
-  // within it, so the caller that makes the room seldom has a sleeper to wake, and the worker's
-  // processor stays awake for the next piece.
-  static constexpr std::chrono::microseconds kCallerSpin{1000};
-  static constexpr std::chrono::microseconds kWorkerSpin{1000};
+  // How long a waiting thread spins before it sleeps, with kWorkersAhead workers or more. The
+  // caller, waiting for the piece it takes next, is on the load's critical path and has a
+  // processor of its own. A worker waiting for room spins for about as long as the caller takes
+  // for a few pieces: most such waits end within it, so the caller that makes the room seldom has
+  // a sleeper to wake, and the worker's processor stays awake for the next piece. With fewer
+  // workers nobody spins: the caller prepares a piece itself rather than wait, so no hand-off
+  // holds it up, and spinning there measured slower (on two processors, a few percent).
+  static constexpr std::chrono::microseconds kSpin{1000};
 
   void Work() {
     for (;;) {
-      room_.Wait([&] { return stop_ || next_ >= count_ || MayStart(next_); }, kWorkerSpin);
+      room_.Wait([&] { return stop_ || next_ >= count_ || MayStart(next_); }, spin_);
       std::unique_lock<std::mutex> lock(startMutex_);
       if (stop_ || next_ >= count_) return;
       if (!MayStart(next_)) continue;  // another thread took the room
@@ -287,7 +291,8 @@ class Pipeline {
 
   PieceSource& source_;
   std::vector<Slot> slots_;
-  bool prepareAhead_;  // the caller prepares pieces ahead while it waits
+  bool prepareAhead_;               // the caller prepares pieces ahead while it waits
+  std::chrono::microseconds spin_;  // how long a waiting thread spins before it sleeps
   std::vector<std::thread> threads_;
   std::mutex startMutex_;  // held while the next piece is started on and read
   // Written under startMutex_: the next piece nobody has started on, the pieces up to the end
