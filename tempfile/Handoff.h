@@ -16,18 +16,22 @@ namespace JwwGaibu::detail {
 
 class Handoff {
  public:
-  // Returns once ready() holds: spins for up to spin, then sleeps until a Notify after which
-  // ready() holds. Every waiter of one Handoff waits for the same condition. ready() reads only atomics (with their default, sequentially consistent
-  // order), which the notifying thread writes before it calls Notify; it is called under the lock
-  // too.
+  // Returns once ready() holds: spins for up to spin (not at all for none), then sleeps until a
+  // Notify after which ready() holds. Every waiter of one Handoff waits for the same condition.
+  // ready() reads only atomics (with their default, sequentially consistent order), which the
+  // notifying thread writes before it calls Notify; it is called under the lock too.
   template <class Ready>
   void Wait(const Ready& ready, std::chrono::nanoseconds spin) {
     if (ready()) return;
-    spinners_.fetch_add(1);
-    const bool got = Spin(ready, spin);
-    if (!got) sleepers_.fetch_add(1);  // counted before it stops counting as spinning
-    spinners_.fetch_sub(1);
-    if (got) return;
+    if (spin.count() > 0) {
+      spinners_.fetch_add(1);
+      const bool got = Spin(ready, spin);
+      if (!got) sleepers_.fetch_add(1);  // counted before it stops counting as spinning
+      spinners_.fetch_sub(1);
+      if (got) return;
+    } else {
+      sleepers_.fetch_add(1);
+    }
     {
       std::unique_lock<std::mutex> lock(mutex_);
       woken_.wait(lock, ready);
