@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/MyFunc.h"
+#include "tempfile/ByteMasks.h"
 
 namespace JwwGaibu::detail {
 namespace {
@@ -69,6 +70,79 @@ const char16_t* DigitRun(const char16_t* p, const char16_t* const end, std::uint
   return p;
 }
 
+// The value of the n digits (0 to 8) at p, read as one word of eight bytes (on a little-endian
+// machine: the first byte in the lowest bits).
+inline std::uint64_t RunValue(const char* p, unsigned n) {
+  std::uint64_t d;
+  std::memcpy(&d, p, 8);
+  d &= 0x0F0F0F0F0F0F0F0Fu;
+  // The n digits to the top of the word, in two shifts so that n = 0 shifts all of them out.
+  const unsigned half = 4 * (8 - n);
+  d = (d << half) << half;
+  d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFu;
+  d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFu;
+  return (d * 10000 + (d >> 32)) & 0xFFFFFFFFu;
+}
+
+// The bytes that the reading of a whole line at once needs at its start: the 64 whose classes are
+// found together, and the eight of a digit run's word from the last of them.
+constexpr std::size_t kLineWindow = 72;
+
+// Reads a plain line of four numbers at p, of which kLineWindow bytes may be read, when it is of
+// the common shape: within the first 64 bytes, four numbers of an optional minus, a whole part
+// and a fraction of at most eight digits each (1 to 15 digits in all), one blank between them and
+// a CR or LF after the last. Returns the line's length with v set, or npos for any other line
+// (which may still be a plain line, of another shape: the general way reads it then).
+//
+// The line's separators are found at once from the masks of its bytes, so that its numbers do
+// not wait for each other and nothing branches on their shapes: mispredicted branches and the
+// chain from one number's end to the next would otherwise take most of the time a line costs.
+// The numbers are those of the general way: m / 10^fraction, the one correctly rounded division
+// of the whole number m of at most 15 digits (exact in a double) by an exact power of ten.
+std::size_t ReadFourInWindow(const char* p, double (&v)[4]) {
+  static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+  static constexpr std::uint64_t kPowers[] = {1,      10,      100,      1000,     10000,
+                                              100000, 1000000, 10000000, 100000000};
+  static constexpr double kSigns[] = {1.0, -1.0};
+  const ByteMasks masks = ClassifyBytes(p);
+  const auto bit = [](unsigned i) { return std::uint64_t{1} << i; };
+  // The bytes that end a number; the last of the 64 ends one too, so that every search stops.
+  std::uint64_t ends = ~(masks.digits | masks.points | masks.minuses);
+  unsigned end[4];
+  for (unsigned& e : end) {
+    e = static_cast<unsigned>(std::countr_zero(ends | bit(63)));
+    ends &= ends - 1;
+  }
+  bool fits = (p[end[0]] == ' ') & (p[end[1]] == ' ') & (p[end[2]] == ' ') &
+              ((p[end[3]] == '\r') | (p[end[3]] == '\n'));
+  unsigned sign[4], whole[4], point[4], places[4];
+  unsigned start = 0;
+  for (int k = 0; k < 4; ++k) {
+    const unsigned e = end[k];
+    start = start < e ? start : e;  // an empty number (its start past the window's last byte)
+    const std::uint64_t inside = (bit(e) - 1) & ~(bit(start) - 1);
+    const std::uint64_t points = masks.points & inside;
+    sign[k] = static_cast<unsigned>(masks.minuses >> start) & 1u;
+    point[k] = static_cast<unsigned>(std::countr_zero(points | bit(e)));
+    // A minus only at the start, one point at most.
+    fits &= ((masks.minuses & inside & ~bit(start)) | (points & (points - 1))) == 0;
+    whole[k] = point[k] - start - sign[k];  // wraps to a large value for a lone minus at 63
+    places[k] = e - point[k] - (points != 0 ? 1u : 0u);
+    fits &= (whole[k] <= 8) & (places[k] <= 8) & (whole[k] + places[k] - 1 < 15);
+    start = e + 1;
+  }
+  if (!fits) return std::string_view::npos;
+  unsigned from = 0;
+  for (int k = 0; k < 4; ++k) {
+    const std::uint64_t m = RunValue(p + from + sign[k], whole[k]) * kPowers[places[k]] +
+                            RunValue(p + point[k] + 1, places[k]);
+    // Multiplying by -1 is the negation, exactly.
+    v[k] = static_cast<double>(m) / kTens[places[k]] * kSigns[sign[k]];
+    from = end[k] + 1;
+  }
+  return end[3];
+}
+
 // Reads four plain numbers from the start of line, the same way for code units and for ASCII
 // bytes: the place just after the fourth, or nullptr when line does not start so.
 template <class Char>
@@ -129,6 +203,12 @@ bool ReadPlainFourNumbers(std::string_view line, double (&v)[4]) {
 }
 
 std::size_t ReadPlainFourNumbersLine(std::string_view bytes, double (&v)[4]) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (bytes.size() >= kLineWindow) {
+      const std::size_t length = ReadFourInWindow(bytes.data(), v);
+      if (length != std::string_view::npos) return length;
+    }
+  }
   const char* const after = ReadFour(bytes, v);
   if (after == nullptr) return std::string_view::npos;
   const auto length = static_cast<std::size_t>(after - bytes.data());

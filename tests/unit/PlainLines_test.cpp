@@ -15,6 +15,7 @@
 #include "TJGdata/JwwGaibu.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/TextFile.h"
+#include "tempfile/ByteMasks.h"
 #include "tempfile/PlainNumbers.h"
 #include "tests/unit/JwwTestAccess.h"
 
@@ -82,6 +83,102 @@ TEST(PlainLines, BytesReadAsTheSameLineInCodeUnits) {
   double v[4];
   EXPECT_FALSE(ReadPlainFourNumbers(std::string_view("1 2 3 4\x82"), v));
   EXPECT_FALSE(ReadPlainFourNumbers(std::string_view("\xB1 2 3 4"), v));
+}
+
+// Lines read where the whole line's bytes are classified at once (a line followed by enough
+// bytes of the file): every shape that way takes or leaves to the general way reads as the same
+// line in code units does, bit for bit, and ends where it does.
+TEST(PlainLines, LinesReadAtOnceAsTheSameLineInCodeUnits) {
+  const std::string lines[] = {
+      // Taken at once: signs, leading zeros, points without digits on one side, 8 + 7 digits.
+      "1 2 3 4",
+      "-19956.5012 15573.4757 -5495.3011 -260",
+      "0 -0 -0.0 00000000.0000000",
+      "007 -0.5 .25 5.",
+      "12345678.1234567 -1234567.12345678 99999999 .99999999",
+      "-.5 -5. 1 1",
+      "0.00000001 -0.000001 100000000 -99999999.9",
+      // Left to the general way: 9 whole digits or places, 16 digits, a point or a minus alone,
+      // two points, an inner minus, a plus, an exponent, hex, tabs, blanks, letters.
+      "123456789 1 2 3",
+      "1 0.123456789 2 3",
+      "1234567890123456 1 2 3",
+      "12345678.12345678 1 2 3",
+      ". 1 2 3",
+      "- 1 2 3",
+      "1 2 3 .",
+      "1 2 3 -",
+      "1.2.3 1 2 3",
+      "1-2 3 4 5",
+      "+1 2 3 4",
+      "1 2 3 +4",
+      "1e5 2 3 4",
+      "1 2 3 4E2",
+      "0x1F 2 3 4",
+      "$1F 2 3 4",
+      "1\t2 3 4",
+      "1 2 3\t4",
+      "1  2 3 4",
+      " 1 2 3 4",
+      "1 2 3 4 ",
+      "1 2 3",
+      "1 2 3 4 5",
+      "1 2 3 4x",
+      "1 2 3 4\x82",
+      "--1 2 3 4",
+      "1 2 3 4-",
+      // Long lines: the fourth number's end at or beyond the classified bytes.
+      "-1234567.1234567 -1234567.1234567 -1234567.1234567 -123456.1234567",
+      "-1234567.1234567 -1234567.1234567 -1234567.1234567 -1234567.1234567",
+      "00000000000000000000000000000000000000000000000000000000001 2 3 4",
+      "1 2 3 0000000000000000000000000000000000000000000000000000000000000000004",
+  };
+  // After the line: its end in every form, or a character that continues it, then the bytes of
+  // further lines, enough for the line to be read at once.
+  const std::string more(80, '7');
+  for (const std::string& line : lines) {
+    for (const char* const after : {"\r\n", "\n", "\r", "\r\r\n", "x", " ", "."}) {
+      SCOPED_TRACE(line + " + " + after);
+      const std::string bytes = line + after + more;
+      // The reference: the line up to its end, in code units.
+      const std::string whole = bytes.substr(0, bytes.find_first_of("\r\n"));
+      const std::u16string units(whole.begin(), whole.end());
+      double fromUnits[4] = {};
+      const bool plain = ReadPlainFourNumbers(std::u16string_view(units), fromUnits);
+      double fromFile[4] = {};
+      const std::size_t length = JwwGaibu::detail::ReadPlainFourNumbersLine(bytes, fromFile);
+      ASSERT_EQ(length, plain ? whole.size() : std::string_view::npos);
+      for (int k = 0; plain && k < 4; ++k) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(fromFile[k]),
+                  std::bit_cast<std::uint64_t>(fromUnits[k]));
+      }
+    }
+  }
+}
+
+// The classes of 64 bytes as masks, by SSE2 where built for it and a word at a time, against the
+// classes byte by byte.
+TEST(PlainLines, ByteMasksMarkDigitsPointsAndMinuses) {
+  std::string bytes;
+  for (int c = 0; c < 256; ++c) bytes += static_cast<char>(c);
+  bytes += "0123456789.-+ \r\n0.-9/:,";
+  bytes += bytes;
+  for (std::size_t at = 0; at + 64 <= bytes.size(); at += 7) {
+    std::uint64_t digits = 0, points = 0, minuses = 0;
+    for (int i = 0; i < 64; ++i) {
+      const char c = bytes[at + static_cast<std::size_t>(i)];
+      digits |= std::uint64_t{c >= '0' && c <= '9'} << i;
+      points |= std::uint64_t{c == '.'} << i;
+      minuses |= std::uint64_t{c == '-'} << i;
+    }
+    for (const auto& m : {JwwGaibu::detail::ClassifyBytes(bytes.data() + at),
+                          JwwGaibu::detail::ClassifyBytesByWords(bytes.data() + at)}) {
+      SCOPED_TRACE(at);
+      EXPECT_EQ(m.digits, digits);
+      EXPECT_EQ(m.points, points);
+      EXPECT_EQ(m.minuses, minuses);
+    }
+  }
 }
 
 TEST(PlainLines, PlacesWhereAPieceMayBeCut) {
