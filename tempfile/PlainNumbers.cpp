@@ -115,30 +115,31 @@ std::size_t ReadFourInWindow(const char* p, double (&v)[4]) {
   }
   bool fits = (p[end[0]] == ' ') & (p[end[1]] == ' ') & (p[end[2]] == ' ') &
               ((p[end[3]] == '\r') | (p[end[3]] == '\n'));
+  // A minus only at a number's start, a point at most in each number.
+  const unsigned start[4] = {0, end[0] + 1, end[1] + 1, end[2] + 1};
+  const std::uint64_t line = bit(end[3]) - 1;
+  const std::uint64_t starts = 1 | bit(start[1] & 63) | bit(start[2] & 63) | bit(start[3] & 63);
+  const std::uint64_t points = masks.points & line;
+  fits &= (masks.minuses & line & ~starts) == 0;
   unsigned sign[4], whole[4], point[4], places[4];
-  unsigned start = 0;
   for (int k = 0; k < 4; ++k) {
+    const unsigned s = start[k] & 63;  // past the window only when a number is missing
     const unsigned e = end[k];
-    start = start < e ? start : e;  // an empty number (its start past the window's last byte)
-    const std::uint64_t inside = (bit(e) - 1) & ~(bit(start) - 1);
-    const std::uint64_t points = masks.points & inside;
-    sign[k] = static_cast<unsigned>(masks.minuses >> start) & 1u;
-    point[k] = static_cast<unsigned>(std::countr_zero(points | bit(e)));
-    // A minus only at the start, one point at most.
-    fits &= ((masks.minuses & inside & ~bit(start)) | (points & (points - 1))) == 0;
-    whole[k] = point[k] - start - sign[k];  // wraps to a large value for a lone minus at 63
-    places[k] = e - point[k] - (points != 0 ? 1u : 0u);
+    sign[k] = static_cast<unsigned>(masks.minuses >> s) & 1u;
+    const std::uint64_t from = points >> s << s;  // the points from the number's start on
+    point[k] = static_cast<unsigned>(std::countr_zero(from | bit(e)));
+    const unsigned hasPoint = point[k] < e ? 1u : 0u;
+    fits &= (from & (from - 1) & (bit(e) - 1)) == 0;  // no second point before its end
+    whole[k] = point[k] - start[k] - sign[k];         // wraps to a large value where start passes e
+    places[k] = e - point[k] - hasPoint;
     fits &= (whole[k] <= 8) & (places[k] <= 8) & (whole[k] + places[k] - 1 < 15);
-    start = e + 1;
   }
   if (!fits) return std::string_view::npos;
-  unsigned from = 0;
   for (int k = 0; k < 4; ++k) {
-    const std::uint64_t m = RunValue(p + from + sign[k], whole[k]) * kPowers[places[k]] +
+    const std::uint64_t m = RunValue(p + start[k] + sign[k], whole[k]) * kPowers[places[k]] +
                             RunValue(p + point[k] + 1, places[k]);
     // Multiplying by -1 is the negation, exactly.
     v[k] = static_cast<double>(m) / kTens[places[k]] * kSigns[sign[k]];
-    from = end[k] + 1;
   }
   return end[3];
 }
@@ -204,7 +205,11 @@ bool ReadPlainFourNumbers(std::string_view line, double (&v)[4]) {
 
 std::size_t ReadPlainFourNumbersLine(std::string_view bytes, double (&v)[4]) {
   if constexpr (std::endian::native == std::endian::little) {
-    if (bytes.size() >= kLineWindow) {
+    // A line that starts with another character than a digit, a point or a minus (a keyword) is
+    // no plain line of that shape: it is left to the general way, which refuses it at once.
+    const char first = bytes.empty() ? ' ' : bytes[0];
+    const bool numberFirst = (first >= '0' && first <= '9') || first == '.' || first == '-';
+    if (numberFirst && bytes.size() >= kLineWindow) {
       const std::size_t length = ReadFourInWindow(bytes.data(), v);
       if (length != std::string_view::npos) return length;
     }
