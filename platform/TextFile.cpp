@@ -1,6 +1,7 @@
 #include "platform/TextFile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -9,6 +10,10 @@
 #include "platform/FileSystem.h"
 #include "platform/LegacyCodePage.h"
 #include "platform/Utf.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Decoding makes one pass over the bytes into an output sized once. Files of the host are mostly
 // ASCII numbers, so ASCII runs are widened here directly and only the other runs go to the legacy
@@ -149,14 +154,26 @@ std::size_t PieceEnd(std::string_view bytes, std::size_t from, TextEncoding enco
 }  // namespace
 
 std::size_t detail::FindLineEnd(std::u16string_view text, std::size_t i) {
+  const char16_t* const p = text.data();
+  const std::size_t n = text.size();
+#if defined(__SSE2__)
+  // Eight code units at a time, compared with CR and LF: each unit gives two bits of the mask.
+  const __m128i cr = _mm_set1_epi16(u'\r');
+  const __m128i lf = _mm_set1_epi16(u'\n');
+  for (; n - i >= 8; i += 8) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const int ends =
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(c, cr), _mm_cmpeq_epi16(c, lf)));
+    if (ends != 0)
+      return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(ends))) / 2;
+  }
+#else
   // Eight code units at a time are passed over while none of them is below 14 (CR and LF are); a
   // tab or another control code only sends the search to the exact test unit by unit, which finds
   // the same place.
   constexpr std::uint64_t kOnes = 0x0001000100010001u;
   constexpr std::uint64_t kHigh = 0x8000800080008000u;
   constexpr std::uint64_t kBelow = kOnes * 14;
-  const char16_t* const p = text.data();
-  const std::size_t n = text.size();
   for (; n - i >= 8; i += 8) {
     std::uint64_t a;
     std::uint64_t b;
@@ -164,6 +181,7 @@ std::size_t detail::FindLineEnd(std::u16string_view text, std::size_t i) {
     std::memcpy(&b, p + i + 4, 8);
     if ((((a - kBelow) & ~a) | ((b - kBelow) & ~b)) & kHigh) break;  // a unit may be below 14
   }
+#endif
   for (; i < n; ++i) {
     if (p[i] == u'\r' || p[i] == u'\n') return i;
   }
@@ -171,17 +189,29 @@ std::size_t detail::FindLineEnd(std::u16string_view text, std::size_t i) {
 }
 
 std::size_t detail::FindLineEnd(std::string_view bytes, std::size_t i) {
+  const char* const d = bytes.data();
+  const std::size_t n = bytes.size();
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, compared with CR and LF.
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; n - i >= 16; i += 16) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    const int ends = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(c, cr), _mm_cmpeq_epi8(c, lf)));
+    if (ends != 0)
+      return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(ends)));
+  }
+#else
   // As for UTF-16, eight bytes at a time.
   constexpr std::uint64_t kOnes = 0x0101010101010101u;
   constexpr std::uint64_t kHigh = 0x8080808080808080u;
   constexpr std::uint64_t kBelow = kOnes * 14;
-  const char* const d = bytes.data();
-  const std::size_t n = bytes.size();
   for (; n - i >= 8; i += 8) {
     std::uint64_t a;
     std::memcpy(&a, d + i, 8);
     if ((a - kBelow) & ~a & kHigh) break;  // a byte may be below 14
   }
+#endif
   for (; i < n; ++i) {
     if (d[i] == '\n' || d[i] == '\r') return i;
   }
@@ -238,16 +268,6 @@ bool DecodePiece(TextEncoding encoding, std::u16string& out, std::string_view pi
     DecodeLegacy(out, text);
   }
   return text.size() == piece.size();
-}
-
-bool PieceCutsAfresh(TextEncoding encoding, std::string_view piece, std::size_t at) {
-  if (encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE) return false;
-  // UTF-8: a byte below 0x80 is never part of a sequence, so the line end before at is a
-  // character of its own and the place after it a boundary. The legacy code page: the line end
-  // is widened as ASCII when the byte before it is ASCII too (DecodeLegacy hands no converter
-  // run across two ASCII bytes); after a lead byte it would go to the converter with it.
-  if (at < 2 || encoding == TextEncoding::Utf8) return true;
-  return static_cast<unsigned char>(piece[at - 2]) < 0x80;
 }
 
 namespace {

@@ -28,6 +28,12 @@ static_assert(kLineForms.size() <= 256 && kMaxTokens <= 65535,
 // worker.
 constexpr std::size_t kHeldBytes = 2 * (kMaxLoadWorkers + 2) * kPieceBytes;
 
+// Appends the four numbers of a plain line to numbers, element by element: an insertion of the
+// range would call the library's memmove for their 32 bytes, once for most lines of a large file.
+void AppendFour(std::vector<double>& numbers, const double (&v)[4]) {
+  for (const double x : v) numbers.push_back(x);
+}
+
 // Appends to out the lines of text (a decoded part of the piece, the end of out.text), prepared
 // the general way: the plain four-number lines read, the others tokenized and matched with
 // their line form, with the piece's tokenizer.
@@ -38,7 +44,7 @@ void PrepareDecoded(std::u16string_view text, PreparedPiece& out, LineTokenizer&
   platform::ForEachLine(text, [&](std::u16string_view line) {
     if (ReadPlainFourNumbers(line, v)) {
       out.lines.push_back({PreparedPiece::Kind::Four, 0, 0});
-      out.numbers.insert(out.numbers.end(), v, v + 4);
+      AppendFour(out.numbers, v);
       return;
     }
     const int n = tokenizer.Tokenize(line);
@@ -126,7 +132,7 @@ bool Prepare(platform::TextEncoding encoding, std::string_view piece, PreparedPi
           return true;
         }
         out.lines.push_back({PreparedPiece::Kind::Four, 0, 0});
-        out.numbers.insert(out.numbers.end(), v, v + 4);
+        AppendFour(out.numbers, v);
         pending = std::min(next, n);
       }
       start = next;

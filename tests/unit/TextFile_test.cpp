@@ -247,6 +247,33 @@ TEST(ForEachLine, LineEnds) {
   }
 }
 
+// The search for a line end, many units or bytes at a time, against a plain search: a CR or LF
+// at every place of a text of 40, from every start, among tabs, other control codes and wide
+// characters that look like CR or LF in one byte.
+TEST(FindLineEnd, FindsTheFirstCrOrLfFromEveryStart) {
+  const std::u16string fill = u"\t1\x0B\x0C\x0E\x8D\x0D0\u0D0A\u0A0D-\x7F\xFF\u3000x";
+  for (const char16_t end : {u'\r', u'\n', u'\0'}) {
+    for (std::size_t at = 0; at <= 40; ++at) {
+      std::u16string text;
+      for (std::size_t i = 0; i < 40; ++i) text += fill[i % fill.size()];
+      if (at < 40 && end != u'\0') text[at] = end;
+      std::string bytes(text.size(), ' ');
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        bytes[i] = static_cast<char>(text[i] < 0x100 ? text[i] : 0x8A);
+      }
+      for (std::size_t from = 0; from <= 40; ++from) {
+        SCOPED_TRACE(testing::Message() << "end " << int{end} << " at " << at << " from " << from);
+        const std::size_t units = text.find_first_of(u"\r\n", from);
+        EXPECT_EQ(platform::detail::FindLineEnd(text, from),
+                  units == std::u16string::npos ? text.size() : units);
+        const std::size_t found = bytes.find_first_of("\r\n", from);
+        EXPECT_EQ(platform::detail::FindLineEnd(bytes, from),
+                  found == std::string::npos ? bytes.size() : found);
+      }
+    }
+  }
+}
+
 TEST(ForEachLine, NulEndsTheTextBeforeSplitting) {
   const LoadedText loaded = DecodeText(std::string("a\r\nb\0c\r\nd", 9));
   EXPECT_EQ(Lines(loaded.text), (std::vector<std::u16string>{u"a", u"b"}));
