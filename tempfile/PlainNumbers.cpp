@@ -8,6 +8,7 @@
 
 #include "common/MyFunc.h"
 #include "tempfile/ByteMasks.h"
+#include "tempfile/DigitRuns.h"
 
 namespace JwwGaibu::detail {
 namespace {
@@ -70,20 +71,6 @@ const char16_t* DigitRun(const char16_t* p, const char16_t* const end, std::uint
   return p;
 }
 
-// The value of the n digits (0 to 8) at p, read as one word of eight bytes (on a little-endian
-// machine: the first byte in the lowest bits).
-inline std::uint64_t RunValue(const char* p, unsigned n) {
-  std::uint64_t d;
-  std::memcpy(&d, p, 8);
-  d &= 0x0F0F0F0F0F0F0F0Fu;
-  // The n digits to the top of the word, in two shifts so that n = 0 shifts all of them out.
-  const unsigned half = 4 * (8 - n);
-  d = (d << half) << half;
-  d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFu;
-  d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFu;
-  return (d * 10000 + (d >> 32)) & 0xFFFFFFFFu;
-}
-
 // The bytes that the reading of a whole line at once needs at its start: the 64 whose classes are
 // found together, and the eight of a digit run's word from the last of them.
 constexpr std::size_t kLineWindow = 72;
@@ -100,10 +87,6 @@ constexpr std::size_t kLineWindow = 72;
 // The numbers are those of the general way: m / 10^fraction, the one correctly rounded division
 // of the whole number m of at most 15 digits (exact in a double) by an exact power of ten.
 std::size_t ReadFourInWindow(const char* p, double (&v)[4]) {
-  static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
-  static constexpr std::uint64_t kPowers[] = {1,      10,      100,      1000,     10000,
-                                              100000, 1000000, 10000000, 100000000};
-  static constexpr double kSigns[] = {1.0, -1.0};
   const ByteMasks masks = ClassifyBytes(p);
   const auto bit = [](unsigned i) { return std::uint64_t{1} << i; };
   // The bytes that end a number; the last of the 64 ends one too, so that every search stops.
@@ -135,12 +118,11 @@ std::size_t ReadFourInWindow(const char* p, double (&v)[4]) {
     fits &= (whole[k] <= 8) & (places[k] <= 8) & (whole[k] + places[k] - 1 < 15);
   }
   if (!fits) return std::string_view::npos;
+  NumberParts parts[4];
   for (int k = 0; k < 4; ++k) {
-    const std::uint64_t m = RunValue(p + start[k] + sign[k], whole[k]) * kPowers[places[k]] +
-                            RunValue(p + point[k] + 1, places[k]);
-    // Multiplying by -1 is the negation, exactly.
-    v[k] = static_cast<double>(m) / kTens[places[k]] * kSigns[sign[k]];
+    parts[k] = {p + start[k] + sign[k], whole[k], p + point[k] + 1, places[k], sign[k] != 0};
   }
+  FourValues(parts, v);
   return end[3];
 }
 

@@ -8,14 +8,17 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "TJGdata/JwwGaibu.h"
+#include "common/MyFunc.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/TextFile.h"
 #include "tempfile/ByteMasks.h"
+#include "tempfile/DigitRuns.h"
 #include "tempfile/PlainNumbers.h"
 #include "tests/unit/JwwTestAccess.h"
 
@@ -152,6 +155,43 @@ TEST(PlainLines, LinesReadAtOnceAsTheSameLineInCodeUnits) {
         EXPECT_EQ(std::bit_cast<std::uint64_t>(fromFile[k]),
                   std::bit_cast<std::uint64_t>(fromUnits[k]));
       }
+    }
+  }
+}
+
+// Four numbers of known parts, combined with SSE2 where built for it and a word at a time: both
+// TextToFloat bit for bit, for every count of whole digits and places the short way takes, with
+// digits of every value and bytes of other numbers after each part.
+TEST(PlainLines, FourValuesAsTextToFloat) {
+  std::mt19937 random(17);
+  for (int round = 0; round < 4000; ++round) {
+    std::string texts[4];
+    std::string buffer[4];
+    JwwGaibu::detail::NumberParts parts[4];
+    for (int k = 0; k < 4; ++k) {
+      // 0 to 8 digits in each part, 1 to 15 in all: "12.", ".5" and "-0.0" among them.
+      const unsigned whole = random() % 9;
+      unsigned places = random() % 9;
+      if (whole + places == 0) places = 1;
+      if (whole + places > 15) places = 15 - whole;
+      std::string digits;
+      for (unsigned i = 0; i < whole + places; ++i)
+        digits += static_cast<char>('0' + random() % 10);
+      const bool negative = random() % 2 == 0;
+      texts[k] = (negative ? "-" : "") + digits.substr(0, whole) + "." + digits.substr(whole);
+      buffer[k] = texts[k] + "9.9-9 1234567890";
+      const char* at = buffer[k].data() + (negative ? 1 : 0);
+      parts[k] = {at, whole, at + whole + 1, places, negative};
+    }
+    double words[4] = {};
+    double fast[4] = {};
+    JwwGaibu::detail::FourValuesByWords(parts, words);
+    JwwGaibu::detail::FourValues(parts, fast);
+    for (int k = 0; k < 4; ++k) {
+      SCOPED_TRACE(texts[k]);
+      const double expected = MyFunc::TextToFloat(std::u16string(texts[k].begin(), texts[k].end()));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(words[k]), std::bit_cast<std::uint64_t>(expected));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(fast[k]), std::bit_cast<std::uint64_t>(expected));
     }
   }
 }
