@@ -89,10 +89,13 @@ bool IsThisExecutable(const std::string& path) {
 // by: it then names the running executable, through any links, as the process began. A look
 // without the system's record of the executable, whose first reading costs a process more than
 // all its other looks at its start. (A relative path might have named another file since: the
-// current folder may have changed.)
+// current folder may have changed. Nor does a name under "/dev/fd/": the system records that
+// for a program executed through a descriptor, which the new process may no longer hold, or hold
+// for another folder.)
 bool IsExecutedPath(const std::string& name) {
   const auto* executed = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
-  return executed != nullptr && !name.empty() && name.front() == '/' && name == executed;
+  return executed != nullptr && !name.empty() && name.front() == '/' && name == executed &&
+         name.rfind("/dev/fd/", 0) != 0;
 }
 
 // path without its "." folders ("/tools/./k715" gives "/tools/k715"); ".." is kept, for it

@@ -490,6 +490,28 @@ link_cases() {
   done
 }
 
+# Started through a descriptor that the program does not keep (fexecve of a close-on-exec one):
+# the system records "/dev/fd/N" as the path executed, which names nothing in the new process, or
+# another file once the descriptor is reused. The tool works beside the executable itself.
+descriptor_case() {
+  local dir rc
+  command -v python3 >/dev/null || {
+    echo "SKIP started through a descriptor: no python3"
+    ((skipped++))
+    return
+  }
+  dir=$(new_case descriptor)
+  {
+    (cd "$dir" && env -u DISPLAY timeout 60 python3 -c '
+import os, sys
+fd = os.open(sys.argv[1], os.O_RDONLY | os.O_CLOEXEC)
+os.execve(fd, ["/dev/fd/%d" % fd, "/R0"], os.environ)' "$dir/$exe_name") >"$dir.out" 2>&1 </dev/null &
+    wait $!
+  } 2>/dev/null
+  rc=$?
+  pair_is "started through a descriptor" "$dir" $rc good_temp:good_dat
+}
+
 # A folder path near the system's limit, and an executable name near the name limit: the
 # temporary files take short names, nothing is lost and nothing left.
 long_name_cases() {
@@ -592,6 +614,7 @@ if [[ -z $wine_mode ]]; then
   mount_cases
   permission_cases
   memory_cases
+  descriptor_case
 fi
 folder_cases
 link_cases
