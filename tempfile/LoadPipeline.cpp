@@ -176,14 +176,16 @@ class Pipeline {
   Pipeline(PieceSource& source, unsigned workers)
       : source_(source),
         slots_(std::size_t{workers} + 2),
-        prepareAhead_(workers < kWorkersAhead),
-        spin_(prepareAhead_ ? std::chrono::microseconds(0) : kSpin) {
+        spin_(workers < kWorkersAhead ? std::chrono::microseconds(0) : kSpin) {
     try {
       threads_.reserve(workers);
       for (unsigned k = 0; k < workers; ++k) threads_.emplace_back([this] { Work(); });
     } catch (const std::exception&) {
       // Fewer threads than asked for (none at worst): the caller prepares what they leave.
     }
+    // The caller's way of waiting goes by the workers that did start.
+    prepareAhead_ = threads_.size() < kWorkersAhead;
+    callerSpin_ = prepareAhead_ ? std::chrono::microseconds(0) : kSpin;
   }
   Pipeline(const Pipeline&) = delete;
   Pipeline& operator=(const Pipeline&) = delete;
@@ -214,7 +216,7 @@ class Pipeline {
         continue;
       }
       // Only the caller makes room for a piece to start (Finished): waiting, it waits for i.
-      ready_.Wait([&] { return slot.index == i; }, spin_);
+      ready_.Wait([&] { return slot.index == i; }, callerSpin_);
     }
     // A worker that ran out of memory may have met other pieces holding it: one more try here.
     if (slot.got == Got::Piece && !slot.ok) {
@@ -297,8 +299,9 @@ class Pipeline {
 
   PieceSource& source_;
   std::vector<Slot> slots_;
-  bool prepareAhead_;               // the caller prepares pieces ahead while it waits
-  std::chrono::microseconds spin_;  // how long a waiting thread spins before it sleeps
+  std::chrono::microseconds spin_;           // how long a waiting worker spins before it sleeps
+  bool prepareAhead_ = true;                 // the caller prepares pieces ahead while it waits
+  std::chrono::microseconds callerSpin_{0};  // how long the waiting caller spins
   std::vector<std::thread> threads_;
   std::mutex startMutex_;  // held while the next piece is started on and read
   // Written under startMutex_: the next piece nobody has started on, the pieces up to the end
