@@ -51,15 +51,8 @@ const char16_t* DigitRun(const char16_t* p, const char16_t* const end, std::uint
       if (other != 0) {
         const int n = std::countr_zero(other) / 8;
         if (n == 0) return p;
-        // The n digits to the top of the word, the first the most significant, then pairs,
-        // fours and eights of them combined.
-        std::uint64_t d = (y & 0x0F0F0F0F0F0F0F0Fu) << (8 * (8 - n));
-        d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFu;
-        d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFu;
-        d = (d * 10000 + (d >> 32)) & 0xFFFFFFFFu;
-        static constexpr std::uint64_t kPowers[] = {1,     10,     100,     1000,
-                                                    10000, 100000, 1000000, 10000000};
-        m = m * kPowers[n] + d;
+        const auto digits = static_cast<unsigned>(n);
+        m = m * digit_runs::kPowers[digits] + RunValue(p, digits);
         return p + n;
       }
     }
