@@ -114,8 +114,10 @@ proc() { "$bin/proc_timer" "$@"; }
 # The whole-process rows of the large files keep their processors busy for a while before each
 # run (outside the timing): on this kind of machine a processor that rested runs the first tenth
 # of a second or so at about half its speed, which would time the program and its baseline at
-# speeds that depend on the pause before each.
-spun() { "$bin/proc_timer" --spin "$spin" "$@"; }
+# speeds that depend on the pause before each (bench/README.md). The rows pinned to processors
+# run the timer itself under taskset (pin), so that it keeps those busy.
+pin=()
+spun() { "${pin[@]}" "$bin/proc_timer" --spin "$spin" "$@"; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 echo "== Whole processes: the load and the round trip against iconv, on all, two and one processors"
@@ -128,15 +130,16 @@ for cores in all 2 1; do
     2) [[ -n "$two_cpus" ]] || continue; pin=(taskset -c "$two_cpus") ;;
     1) pin=(taskset -c "$one_cpu") ;;
   esac
-  load_all[$cores]=$("${pin[@]}" "$bin/proc_timer" --spin "$spin" --warmup 2 --runs "$bigruns" \
+  load_all[$cores]=$(spun --warmup 2 --runs "$bigruns" \
     -- "$bin/tempfile_process" load "$f1m" \
     --vs "$iconv_bin" -f CP932 -t UTF-16LE "$f1m" -o /dev/null)
-  trip_all[$cores]=$("${pin[@]}" "$bin/proc_timer" --spin "$spin" --warmup 2 --runs "$bigruns" \
+  trip_all[$cores]=$(spun --warmup 2 --runs "$bigruns" \
     -- "$bin/tempfile_process" roundtrip "$f1m" "$data/roundtrip-out.txt" \
     --vs "$iconv_bin" -f CP932 -t UTF-16LE "$f1m" -o /dev/null \
     --vs "$iconv_bin" -f UTF-16LE -t CP932 "$data/selection-1000000-utf16le.txt" -o /dev/null)
   echo "  $cores: load ${load_all[$cores]//$'\n'/ | }"
 done
+pin=()
 f100k=$data/selection-100000-cp932.txt
 "$iconv_bin" -f CP932 -t UTF-16LE "$f100k" -o "$data/selection-100000-utf16le.txt"
 load_100k=$(spun --warmup 2 --runs "$bigruns" -- "$bin/tempfile_process" load "$f100k" \
