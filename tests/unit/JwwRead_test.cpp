@@ -768,6 +768,48 @@ TEST(JwwReadFile, LargeFileReadsAlikeOnWorkers) {
   EXPECT_TRUE(fuzz_support::SameModel(loaded, alone));
 }
 
+TEST(JwwReadFile, TextsAndBlockNamesBuiltAheadReachTheirOwnRecords) {
+  // The texts and block names that the preparation builds are moved into the records in their
+  // order: texts too long to be held within the string, next to short and empty ones, a
+  // dimension's text, texts that the text kind and font in force change around, lines that fit
+  // no form between them, and lines of four numbers. Compared with each line read in turn.
+  const std::string lines =
+      "cn1\r\n"
+      "ch 0 0 10 0 \"a text much longer than a string holds within itself\r\n"
+      "BL 5 6 a-block-name-of-some-length\r\n"
+      "cv 1 2 3 4 \"\r\n"
+      "0 0 10 10\r\n"
+      "cn\"$a font name longer than seven\r\n"
+      "cs 1 2 3 4 \"short\r\n"
+      "unknown line here\r\n"
+      "msg\r\n"
+      "0 0 100 0\r\n"
+      "cs 50 5 10 0 \"the measured length of a dimension, 100.000\r\n"
+      "#\r\n"
+      "BL 7 8 b\r\n"
+      "cn3\r\n"
+      "c2 5 6 7 8 \"\xe6\x96\x87\xe5\xad\x97 with blanks and \"quotes\"   \r\n"
+      "ch 0 0 1 0 a text without a quote ends at its blank\r\n";
+  std::string bytes = "\xef\xbb\xbf";
+  for (int k = 0; k < 200; ++k) bytes += lines;
+  TJGdata alone;
+  Access::LoadLineByLine(alone, bytes);
+  ASSERT_EQ(alone.EntTextN, 1000);
+  ASSERT_EQ(alone.EntBlkN, 400);
+  ASSERT_EQ(alone.EntDimN, 200);
+  EXPECT_EQ(U8(alone.EntText[0].st), "a text much longer than a string holds within itself");
+  EXPECT_EQ(U8(alone.EntBlk[0].nam), "a-block-name-of-some-length");
+  for (const std::size_t pieceBytes : {std::size_t{1}, std::size_t{61}, std::size_t{4096}}) {
+    for (const unsigned workers : {0u, 1u, 3u}) {
+      SCOPED_TRACE(testing::Message()
+                   << "pieces of " << pieceBytes << ", " << workers << " workers");
+      TJGdata g;
+      Access::LoadBytes(g, bytes, pieceBytes, workers);
+      EXPECT_TRUE(fuzz_support::SameModel(g, alone));
+    }
+  }
+}
+
 TEST(JwwReadFile, AFileReadInPiecesReadsAsItsBytesAndAFailedReadEndsTheLoad) {
   const std::string sample = DataBytes("model.txt");
   std::string bytes;
