@@ -211,7 +211,7 @@ class Pipeline {
         Slot& started = slots_[j % slots_.size()];
         Read(j, started);
         lock.unlock();
-        Prepare(j, started);
+        PrepareAndPublish(j, started);
         if (j == i) return slot;
         continue;
       }
@@ -220,7 +220,7 @@ class Pipeline {
     }
     // A worker that ran out of memory may have met other pieces holding it: one more try here.
     if (slot.got == Got::Piece && !slot.ok) {
-      slot.ok = detail::Prepare(source_.encoding(), slot.bytes, slot.piece);
+      slot.ok = Prepare(source_.encoding(), slot.bytes, slot.piece);
     }
     return slot;
   }
@@ -261,7 +261,7 @@ class Pipeline {
       const bool more = MayStart(next_);
       lock.unlock();
       if (more) room_.NotifyOne();  // room for more: pass it on
-      Prepare(i, slot);
+      PrepareAndPublish(i, slot);
     }
   }
 
@@ -282,8 +282,8 @@ class Pipeline {
   }
 
   // Prepares piece i, read into slot, and makes it the caller's to take.
-  void Prepare(std::size_t i, Slot& slot) {
-    slot.ok = slot.got == Got::Piece && detail::Prepare(source_.encoding(), slot.bytes, slot.piece);
+  void PrepareAndPublish(std::size_t i, Slot& slot) {
+    slot.ok = slot.got == Got::Piece && Prepare(source_.encoding(), slot.bytes, slot.piece);
     slot.index = i;
     ready_.NotifyOne();  // only the caller waits for pieces
   }
