@@ -84,6 +84,49 @@ class Internals {
     StampAttributes(d, rec.att);
     return rec;
   }
+
+  // How many records AddRecord appends to arr, holding count of them, before one that grows the
+  // index or arr: the ones that fit in both lengths and begin no block of 1000 in either.
+  template <class T>
+  static std::size_t RoomInBlocks(const TJGdata& d, const std::vector<T>& arr, int count) {
+    return std::min(RoomInBlock(d.EntNo.size(), d.EntN), RoomInBlock(arr.size(), count));
+  }
+  // The add sequence of n records at once: what n calls of AddRecord give with the working state
+  // unchanged between them, the index entries, counts, lengths and room alike. The records that
+  // fit in the arrays' lengths take their index entries and stamps in one pass; where a block
+  // begins, AddRecord grows the arrays. Returns the first new record; the n records follow it,
+  // zeroed but for att, valid until the array next grows.
+  template <class T>
+  static T* AddRecords(TJGdata& d, int yn, std::vector<T>& arr, int& count, std::size_t n) {
+    const std::size_t first = static_cast<std::size_t>(count);
+    while (n > 0) {
+      const std::size_t m = std::min(n, RoomInBlocks(d, arr, count));
+      if (m == 0) {
+        AddRecord(d, yn, arr, count);
+        --n;
+        continue;
+      }
+      TJwwEntAttr att;
+      StampAttributes(d, att);
+      TJwwEntNo* entry = d.EntNo.data() + d.EntN;
+      T* rec = arr.data() + count;
+      for (std::size_t k = 0; k < m; ++k) {
+        entry[k] = TJwwEntNo{yn, count + static_cast<int>(k)};
+        rec[k].att = att;
+      }
+      d.EntN += static_cast<int>(m);
+      count += static_cast<int>(m);
+      n -= m;
+    }
+    return arr.data() + first;
+  }
+  // The records an array of length entries, holding count of them, takes before the next block
+  // of 1000 begins: none when the next begins one or the array is no longer than its count.
+  static std::size_t RoomInBlock(std::size_t length, int count) {
+    if (count < 0 || length <= static_cast<std::size_t>(count)) return 0;
+    const std::size_t inBlock = static_cast<std::size_t>(count) % 1000;
+    return std::min(length - static_cast<std::size_t>(count), inBlock == 0 ? 0 : 1000 - inBlock);
+  }
   // The text rule: key code, base point, text kind, sizes and colour from the text kind in force,
   // the four numbers, font and text. t.att must already hold GetCurAttr's values.
   static void FillText(TJGdata& d, TJwwEntText& t, int no, double x1, double y1, double x2,

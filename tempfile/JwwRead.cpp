@@ -40,6 +40,7 @@
 #include "platform/TextFile.h"
 #include "tempfile/JwwInternals.h"
 #include "tempfile/LineForms.h"
+#include "tempfile/LineReader.h"
 #include "tempfile/LineTokenizer.h"
 #include "tempfile/LoadPipeline.h"
 #include "tempfile/PageWarmer.h"
@@ -191,42 +192,66 @@ bool detail::Internals::LoadPieces(TJGdata& d, detail::PieceSource& source, unsi
   detail::PageWarmer warmer(workers >= 2);
   WarmMarks marks{};
   const auto take = [&](const detail::PreparedPiece& piece, std::size_t before, std::size_t bytes) {
-    // How far reading has come after the k-th of lines lines of the piece, judged by their count.
-    const auto reserve = [&](std::size_t k, std::size_t lines) {
-      if (d.EntNo.capacity() < d.EntNo.size() + 1000 ||
-          d.EntLine.capacity() < d.EntLine.size() + 1000) {
+    // Whether the index and the line array have room for a block of 1000 more.
+    const auto roomy = [&] {
+      return d.EntNo.capacity() >= d.EntNo.size() + 1000 &&
+             d.EntLine.capacity() >= d.EntLine.size() + 1000;
+    };
+    // Room ahead when the index or the line array lacks it, by how far reading has come after the
+    // k-th of the piece's lines() lines, judged by their count.
+    const auto reserve = [&](std::size_t k, const auto& lines) {
+      if (!roomy()) {
         const std::size_t done =
             before + static_cast<std::size_t>(static_cast<double>(bytes) * static_cast<double>(k) /
-                                              static_cast<double>(lines));
+                                              static_cast<double>(lines()));
         ReserveAhead(d, total, total - done);
       }
     };
     if (!piece.split) {
       platform::ForEachLine(piece.text, [&](std::u16string_view line) {
         d.ParseLine(line);
-        reserve(0, 1);
+        reserve(0, [] { return std::size_t{1}; });
       });
       WarmAhead(d, warmer, marks, before + bytes, total);
       return;
     }
+    // The piece's lines, each of a run of plain lines counting: counted when first asked for.
+    std::size_t lines = 0;
+    const auto count = [&] {
+      if (lines == 0) {
+        for (const detail::PreparedPiece::Line& line : piece.lines) {
+          lines += line.kind == detail::PreparedPiece::Kind::Four ? line.count : 1;
+        }
+      }
+      return lines;
+    };
     // The tokens of one line as views, rebuilt from the piece's token list.
     thread_local std::array<std::u16string_view, detail::kMaxTokens> views;
     const double* v = piece.numbers.data();
     const detail::PreparedPiece::Token* t = piece.tokens.data();
-    const std::size_t lines = piece.lines.size();
-    for (std::size_t k = 0; k < lines; ++k) {
-      const detail::PreparedPiece::Line& line = piece.lines[k];
+    std::size_t k = 0;  // the lines read
+    for (const detail::PreparedPiece::Line& line : piece.lines) {
       if (line.kind == detail::PreparedPiece::Kind::Four) {
-        ReadLine(d, FourNumbers(v), detail::kFourNumbersForm);
-        v += 4;
-      } else {
-        const int n = line.count;
-        for (int j = 0; j < n; ++j) views[static_cast<std::size_t>(j)] = piece.TokenText(t[j]);
-        t += n;
-        ReadLine(d, detail::LineTokens{views.data(), n, v}, detail::kLineForms[line.form]);
-        v += std::min(n, detail::kNumbersAhead);
+        // A run of plain lines, taken as far at a time as no block of the index or the line array
+        // begins: room is looked for after the line where a block begins, as line by line, and
+        // after each line while the room could not be had.
+        for (std::size_t left = line.count; left > 0;) {
+          const std::size_t m =
+              roomy() ? std::min(left, RoomInBlocks(d, d.EntLine, d.EntLineN) + 1) : 1;
+          LineReader::Lines(d, v, m);
+          v += 4 * m;
+          left -= m;
+          k += m;
+          reserve(k, count);
+        }
+        continue;
       }
-      reserve(k + 1, lines);
+      const int n = line.count;
+      for (int j = 0; j < n; ++j) views[static_cast<std::size_t>(j)] = piece.TokenText(t[j]);
+      t += n;
+      ReadLine(d, detail::LineTokens{views.data(), n, v}, detail::kLineForms[line.form]);
+      v += std::min(n, detail::kNumbersAhead);
+      reserve(++k, count);
     }
     WarmAhead(d, warmer, marks, before + bytes, total);
   };

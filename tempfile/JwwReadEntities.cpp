@@ -3,6 +3,7 @@
 // line also ends a polyline and a dimension.
 
 #include <cmath>
+#include <cstddef>
 
 #include "TJGdata/EntityKinds.h"
 #include "TJGdata/JwwGaibu.h"
@@ -201,7 +202,10 @@ void LineReader::SolidG(TJGdata& d, const LineTokens& t, int) {
 }
 
 void LineReader::Line(TJGdata& d, const LineTokens& t, int) {
-  const double x1 = t.Number(0), y1 = t.Number(1), x2 = t.Number(2), y2 = t.Number(3);
+  AddLine(d, t.Number(0), t.Number(1), t.Number(2), t.Number(3));
+}
+
+void LineReader::AddLine(TJGdata& d, double x1, double y1, double x2, double y2) {
   if (d.w_DimFl) {
     d.GetCurAttr(d.EntSunLine.att);
     d.EntSunLine.CrvNo = 0;
@@ -213,6 +217,23 @@ void LineReader::Line(TJGdata& d, const LineTokens& t, int) {
     l.x1 = x1, l.y1 = y1, l.x2 = x2, l.y2 = y2;
   }
   EndLine(d);
+}
+
+void LineReader::Lines(TJGdata& d, const double* v, std::size_t n) {
+  // The attribute bits and the picking point go to the first line alone, and each line of a
+  // dimension replaces its pending line: such lines are read one by one. Once EndLine has cleared
+  // the bits and the point, the lines left are stamped alike and lie in the same polyline (a line
+  // ends neither a polyline nor a dimension).
+  for (; n > 0 && (d.w_DimFl || d.w_Attr != 0 || d.w_IPNo != 0); --n, v += 4) {
+    AddLine(d, v[0], v[1], v[2], v[3]);
+  }
+  if (n == 0) return;
+  const int crvNo = d.w_CrvFl ? d.w_CrvNo : 0;
+  TJwwEntLine* l = Internals::AddRecords(d, kEntLine, d.EntLine, d.EntLineN, n);
+  for (std::size_t k = 0; k < n; ++k, v += 4) {
+    l[k].CrvNo = crvNo;
+    l[k].x1 = v[0], l[k].y1 = v[1], l[k].x2 = v[2], l[k].y2 = v[3];
+  }
 }
 
 }  // namespace JwwGaibu::detail

@@ -8,6 +8,8 @@
 // lines the working attributes (the first of each kind also the drawing's current value), and
 // entity lines append one record each, stamped with the working attributes.
 
+#include <cstddef>
+
 namespace JwwGaibu {
 
 class TJGdata;
@@ -71,12 +73,17 @@ class LineReader {
   static void SolidG(TJGdata& d, const LineTokens& t, int code);
   // Four numbers: a line, or the line of the dimension being read.
   static void Line(TJGdata& d, const LineTokens& t, int code);
+  // A run of n plain lines of four numbers each, v holding their 4 * n numbers in order: what n
+  // calls of Line give, the lines after the first appended at once.
+  static void Lines(TJGdata& d, const double* v, std::size_t n);
 
  private:
   // The attribute bits and the picking point apply to one entity.
   static void EndLine(TJGdata& d);
   // Other entities than lines also end a polyline and a dimension.
   static void EndEntity(TJGdata& d);
+  // The line from (x1, y1) to (x2, y2), or the line of the dimension being read.
+  static void AddLine(TJGdata& d, double x1, double y1, double x2, double y2);
   // A new record of kind Kind, stamped with the working attributes.
   template <int Kind>
   static auto& Add(TJGdata& d);

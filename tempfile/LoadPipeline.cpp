@@ -34,6 +34,18 @@ void AppendFour(std::vector<double>& numbers, const double (&v)[4]) {
   for (const double x : v) numbers.push_back(x);
 }
 
+// Appends a plain four-number line to out: one more line of the run of plain lines that out's
+// lines end with, or the first of a new run.
+void AppendPlainLine(PreparedPiece& out, const double (&v)[4]) {
+  if (!out.lines.empty() && out.lines.back().kind == PreparedPiece::Kind::Four &&
+      out.lines.back().count < PreparedPiece::kMaxRun) {
+    ++out.lines.back().count;
+  } else {
+    out.lines.push_back({PreparedPiece::Kind::Four, 0, 1});
+  }
+  AppendFour(out.numbers, v);
+}
+
 // Appends to out the lines of text (a decoded part of the piece, the end of out.text), prepared
 // the general way: the plain four-number lines read, the others tokenized and matched with
 // their line form, with the piece's tokenizer.
@@ -43,8 +55,7 @@ void PrepareDecoded(std::u16string_view text, PreparedPiece& out, LineTokenizer&
   double v[4];
   platform::ForEachLine(text, [&](std::u16string_view line) {
     if (ReadPlainFourNumbers(line, v)) {
-      out.lines.push_back({PreparedPiece::Kind::Four, 0, 0});
-      AppendFour(out.numbers, v);
+      AppendPlainLine(out, v);
       return;
     }
     const int n = tokenizer.Tokenize(line);
@@ -131,8 +142,7 @@ bool Prepare(platform::TextEncoding encoding, std::string_view piece, PreparedPi
           out.last = true;  // a NUL before this line ended the text
           return true;
         }
-        out.lines.push_back({PreparedPiece::Kind::Four, 0, 0});
-        AppendFour(out.numbers, v);
+        AppendPlainLine(out, v);
         pending = std::min(next, n);
       }
       start = next;

@@ -21,16 +21,19 @@
 namespace JwwGaibu::detail {
 
 // A piece decoded and its lines cut and read as far as they can be without the reading state:
-// the plain four-number lines read (ReadPlainFourNumbers), the other lines tokenized and matched
-// with their line form, and their first numbers read (kNumbersAhead). Lines that fit no form are
-// left out: they change nothing.
+// the plain four-number lines read (ReadPlainFourNumbers) and kept in runs, the other lines
+// tokenized and matched with their line form, and their first numbers read (kNumbersAhead). Lines
+// that fit no form are left out: they change nothing.
 struct PreparedPiece {
+  // Four: a run of consecutive plain lines, its numbers four by four; Tokens: one other line.
   enum class Kind : std::uint8_t { Four, Tokens };
   struct Line {
     Kind kind = Kind::Four;
     std::uint8_t form = 0;    // Tokens: the index of its form in kLineForms
-    std::uint16_t count = 0;  // Tokens: its token count
+    std::uint16_t count = 0;  // Four: the lines of the run (1 to kMaxRun); Tokens: its token count
   };
+  // The most lines of one run: a longer one goes on in the next.
+  static constexpr std::uint16_t kMaxRun = 65535;
   // One token: where it is, in text or in scratch.
   struct Token {
     std::uint32_t start = 0;
