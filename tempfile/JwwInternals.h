@@ -92,33 +92,32 @@ class Internals {
     return std::min(RoomInBlock(d.EntNo.size(), d.EntN), RoomInBlock(arr.size(), count));
   }
   // The add sequence of n records at once: what n calls of AddRecord give with the working state
-  // unchanged between them, the index entries, counts, lengths and room alike. The records that
-  // fit in the arrays' lengths take their index entries and stamps in one pass; where a block
-  // begins, AddRecord grows the arrays. Returns the first new record; the n records follow it,
-  // zeroed but for att, valid until the array next grows.
-  template <class T>
-  static T* AddRecords(TJGdata& d, int yn, std::vector<T>& arr, int& count, std::size_t n) {
-    const std::size_t first = static_cast<std::size_t>(count);
-    while (n > 0) {
-      const std::size_t m = std::min(n, RoomInBlocks(d, arr, count));
+  // unchanged between them, the index entries, counts, lengths and room alike, fill(rec, k)
+  // filling the k-th new record (from 0, in order) once it is stamped. The records that fit in
+  // the arrays' lengths take their index entries, stamps and fill in one pass; where a block
+  // begins, AddRecord grows the arrays. The records are zeroed but for att when filled.
+  template <class T, class Fill>
+  static void AddRecords(TJGdata& d, int yn, std::vector<T>& arr, int& count, std::size_t n,
+                         const Fill& fill) {
+    for (std::size_t k = 0; k < n;) {
+      const std::size_t m = std::min(n - k, RoomInBlocks(d, arr, count));
       if (m == 0) {
-        AddRecord(d, yn, arr, count);
-        --n;
+        fill(AddRecord(d, yn, arr, count), k++);
         continue;
       }
       TJwwEntAttr att;
       StampAttributes(d, att);
       TJwwEntNo* entry = d.EntNo.data() + d.EntN;
       T* rec = arr.data() + count;
-      for (std::size_t k = 0; k < m; ++k) {
-        entry[k] = TJwwEntNo{yn, count + static_cast<int>(k)};
-        rec[k].att = att;
+      for (std::size_t j = 0; j < m; ++j) {
+        entry[j] = TJwwEntNo{yn, count + static_cast<int>(j)};
+        rec[j].att = att;
+        fill(rec[j], k + j);
       }
       d.EntN += static_cast<int>(m);
       count += static_cast<int>(m);
-      n -= m;
+      k += m;
     }
-    return arr.data() + first;
   }
   // The records an array of length entries, holding count of them, takes before the next block
   // of 1000 begins: none when the next begins one or the array is no longer than its count.

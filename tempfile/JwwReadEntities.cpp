@@ -229,11 +229,11 @@ void LineReader::Lines(TJGdata& d, const double* v, std::size_t n) {
   }
   if (n == 0) return;
   const int crvNo = d.w_CrvFl ? d.w_CrvNo : 0;
-  TJwwEntLine* l = Internals::AddRecords(d, kEntLine, d.EntLine, d.EntLineN, n);
-  for (std::size_t k = 0; k < n; ++k, v += 4) {
-    l[k].CrvNo = crvNo;
-    l[k].x1 = v[0], l[k].y1 = v[1], l[k].x2 = v[2], l[k].y2 = v[3];
-  }
+  Internals::AddRecords(d, kEntLine, d.EntLine, d.EntLineN, n, [&](TJwwEntLine& l, std::size_t k) {
+    const double* p = v + 4 * k;
+    l.CrvNo = crvNo;
+    l.x1 = p[0], l.y1 = p[1], l.x2 = p[2], l.y2 = p[3];
+  });
 }
 
 }  // namespace JwwGaibu::detail

@@ -144,13 +144,16 @@ TEST(PlainLineRuns, AddedAtOnceAsOneByOne) {
       if (c.freed) g->DataFree();
       Access::w_IPNo(*g) = 9;
     }
-    for (std::size_t k = 0; k < c.n; ++k) Access::AddRecord(one, 1, one.EntLine, one.EntLineN);
-    const int first = all.EntLineN;
-    TJwwEntLine* added = Access::AddRecords(all, 1, all.EntLine, all.EntLineN, c.n);
-    ASSERT_EQ(all.EntLineN, first + static_cast<int>(c.n));
-    if (c.n > 0) {
-      EXPECT_EQ(added, &all.EntLine[static_cast<std::size_t>(first)]);
+    // Each record filled with its place among the new ones, to show the order of the fill.
+    for (std::size_t k = 0; k < c.n; ++k) {
+      Access::AddRecord(one, 1, one.EntLine, one.EntLineN).CrvNo = static_cast<int>(k) + 1;
     }
+    const int first = all.EntLineN;
+    Access::AddRecords(all, 1, all.EntLine, all.EntLineN, c.n, [&](TJwwEntLine& l, std::size_t k) {
+      EXPECT_EQ(&l, &all.EntLine[static_cast<std::size_t>(first) + k]);
+      l.CrvNo = static_cast<int>(k) + 1;
+    });
+    ASSERT_EQ(all.EntLineN, first + static_cast<int>(c.n));
     EXPECT_EQ(all.EntNo.capacity(), one.EntNo.capacity());
     EXPECT_EQ(all.EntLine.capacity(), one.EntLine.capacity());
     ExpectSameRecords(one, all);
