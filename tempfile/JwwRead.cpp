@@ -22,7 +22,7 @@
 // of the form names its handler (LineReader.h), which does what the line means. A line of four
 // tokens that no keyed form takes is a line entity. Lines reach the handlers by three routes, which
 // meet in ReadLine: the short way of a plain four-number line, the tokenizer, and the pieces that
-// worker threads prepared.
+// worker threads prepared, whose runs of plain lines go to the line handler's bulk form.
 
 #include <algorithm>
 #include <array>

@@ -74,7 +74,8 @@ class LineReader {
   // Four numbers: a line, or the line of the dimension being read.
   static void Line(TJGdata& d, const LineTokens& t, int code);
   // A run of n plain lines of four numbers each, v holding their 4 * n numbers in order: what n
-  // calls of Line give, the lines after the first appended at once.
+  // calls of Line give. The lines that carry no attribute bits or picking point and are no
+  // dimension's are appended at once.
   static void Lines(TJGdata& d, const double* v, std::size_t n);
 
  private:
