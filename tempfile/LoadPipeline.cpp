@@ -185,8 +185,9 @@ class Pipeline {
 
   Pipeline(PieceSource& source, unsigned workers)
       : source_(source),
-        slots_(std::size_t{workers} + 2),
-        spin_(workers < kWorkersAhead ? std::chrono::microseconds(0) : kSpin) {
+        slots_(LoadSlots(workers)),
+        ownProcessors_(workers > 0 && platform::UsableCores() > workers),
+        spin_(workers >= kWorkersAhead || ownProcessors_ ? kSpin : std::chrono::microseconds(0)) {
     try {
       threads_.reserve(workers);
       for (unsigned k = 0; k < workers; ++k) threads_.emplace_back([this] { Work(); });
@@ -195,7 +196,7 @@ class Pipeline {
     }
     // The caller's way of waiting goes by the workers that did start.
     prepareAhead_ = threads_.size() < kWorkersAhead;
-    callerSpin_ = prepareAhead_ ? std::chrono::microseconds(0) : kSpin;
+    callerSpin_ = !prepareAhead_ || ownProcessors_ ? kSpin : std::chrono::microseconds(0);
   }
   Pipeline(const Pipeline&) = delete;
   Pipeline& operator=(const Pipeline&) = delete;
@@ -250,13 +251,16 @@ class Pipeline {
   }
 
  private:
-  // How long a waiting thread spins before it sleeps, with kWorkersAhead workers or more. The
-  // caller, waiting for the piece it takes next, is on the load's critical path and has a
-  // processor of its own. A worker waiting for room spins for about as long as the caller takes
-  // for a few pieces: most such waits end within it, so the caller that makes the room seldom has
-  // a sleeper to wake, and the worker's processor stays awake for the next piece. With fewer
-  // workers nobody spins: the caller prepares a piece itself rather than wait, so no hand-off
-  // holds it up, and spinning there measured slower (on two processors, a few percent).
+  // How long a waiting thread spins before it sleeps, with kWorkersAhead workers or more, or
+  // with fewer where every thread has a processor of its own. The caller, waiting for the piece
+  // it takes next, is on the load's critical path. A worker waiting for room spins for about as
+  // long as the caller takes for a few pieces: most such waits end within it, so the caller that
+  // makes the room seldom has a sleeper to wake, and the worker's processor stays awake for the
+  // next piece. A sleeping worker would be woken some tens of microseconds after the room came,
+  // on a processor slowed by its idleness, and meanwhile the caller, finding its next piece not
+  // ready, would prepare the piece that the worker was to start: with one worker it took on two
+  // pieces in five that way, on top of building the model. Where the threads share processors,
+  // few workers do not spin: a spinner would take the processor from the thread it waits for.
   static constexpr std::chrono::microseconds kSpin{1000};
 
   void Work() {
@@ -309,8 +313,9 @@ class Pipeline {
 
   PieceSource& source_;
   std::vector<Slot> slots_;
-  std::chrono::microseconds spin_;           // how long a waiting worker spins before it sleeps
-  bool prepareAhead_ = true;                 // the caller prepares pieces ahead while it waits
+  bool ownProcessors_ = false;      // the process may run the caller and every worker at once
+  std::chrono::microseconds spin_;  // how long a waiting worker spins before it sleeps
+  bool prepareAhead_ = true;        // the caller prepares pieces ahead while it waits
   std::chrono::microseconds callerSpin_{0};  // how long the waiting caller spins
   std::vector<std::thread> threads_;
   std::mutex startMutex_;  // held while the next piece is started on and read
@@ -326,6 +331,16 @@ class Pipeline {
 };
 
 }  // namespace
+
+std::size_t LoadSlots(unsigned workers) {
+  // The building of the model takes longer for some pieces than for others (those whose records
+  // meet fresh memory): meanwhile the workers fill the slots ahead, where a ring of one or two
+  // more slots than workers would soon leave one worker waiting (for some 10-25 ms of a 1M-line
+  // load) and the caller preparing the pieces it would have prepared. More slots than the most
+  // workers have would hold more memory, which the model's later growth does not get back.
+  if (workers == 0) return 2;
+  return std::size_t{std::max<unsigned>(workers, kMaxLoadWorkers)} + 2;
+}
 
 unsigned LoadWorkers(std::size_t pieceCount) {
   if (pieceCount < 4) return 0;

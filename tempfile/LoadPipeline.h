@@ -69,6 +69,11 @@ inline constexpr std::size_t kMaxLoadWorkers = 7;
 // thread would cost more than it saves, and none where one processor is all there is.
 unsigned LoadWorkers(std::size_t pieceCount);
 
+// The most pieces a load with workers threads holds at once, each in a slot of its own: the
+// piece the caller takes and those prepared or being prepared ahead of it. Two for the caller
+// alone; with workers, two more than the workers, and never fewer than with the most workers.
+std::size_t LoadSlots(unsigned workers);
+
 // Where the pieces of a load come from, one after the other. Called by one thread at a time.
 class PieceSource {
  public:

@@ -315,7 +315,7 @@ TEST_F(ExtremeTest, LinesWithoutEntitiesTakeNoRoomForEntities) {
 // blocks of their own, and the memory in use stays bounded by the slots, not by the file.
 TEST_F(ExtremeTest, LoadingOnWorkersHoldsABoundedNumberOfPieces) {
   constexpr unsigned kWorkers = 3;
-  constexpr std::size_t kSlots = kWorkers + 2;
+  const std::size_t slots = detail::LoadSlots(kWorkers);
   const std::string file = Repeat("0 0 1 1\r\nhp1 2 3\r\n\r\n", 200000);
   TJGdata g;
   const HeapUse big = LoadWith(g, file, kWorkers);
@@ -324,13 +324,13 @@ TEST_F(ExtremeTest, LoadingOnWorkersHoldsABoundedNumberOfPieces) {
   EXPECT_EQ(g.EntLineN, 200000);
   // Each slot's five buffers are allocated, and grow, once or twice; each thread takes a few
   // blocks of its own. A block per piece (there are some thirty) would exceed the bound.
-  EXPECT_LE(big.blocks, oneThread.blocks + kSlots * 8 + kWorkers * 4);
+  EXPECT_LE(big.blocks, oneThread.blocks + slots * 8 + kWorkers * 4);
   // Beyond what loading on one thread holds, each further slot: its text (two bytes a unit,
   // reserved to the piece's bytes, which its line end may pass by a line) and its lists, at most
   // twice what they hold. Here a line of nine bytes takes at most 52 bytes of them: the "hp"
   // line its entry (4), three tokens (8 each) and their numbers (8 each).
   const std::size_t slot = 2 * (detail::kPieceBytes + 64) + 2 * 52 * (detail::kPieceBytes / 9 + 1);
-  EXPECT_LE(big.peak, oneThread.peak + (kSlots - 1) * slot);
+  EXPECT_LE(big.peak, oneThread.peak + (slots - 1) * slot);
 }
 
 // A piece whose memory cannot be had, by a worker or by the calling thread, ends the lines there:
