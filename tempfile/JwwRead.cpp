@@ -189,7 +189,7 @@ void detail::Internals::LoadPieces(TJGdata& d, const platform::TextPieces& piece
 bool detail::Internals::LoadPieces(TJGdata& d, detail::PieceSource& source, unsigned workers) {
   const std::size_t total = source.bytes();
   // With processors to spare beyond the workers, the room of the records is faulted in ahead.
-  detail::PageWarmer warmer(workers >= 2);
+  detail::PageWarmer warmer(workers >= detail::kWarmingWorkers);
   WarmMarks marks{};
   const auto take = [&](const detail::PreparedPiece& piece, std::size_t before, std::size_t bytes) {
     // Whether the index and the line array have room for a block of 1000 more.

@@ -186,7 +186,7 @@ class Pipeline {
   Pipeline(PieceSource& source, unsigned workers)
       : source_(source),
         slots_(LoadSlots(workers)),
-        ownProcessors_(workers > 0 && platform::UsableCores() > workers),
+        ownProcessors_(workers > 0 && platform::UsableCores() >= ThreadsOfLoad(workers)),
         spin_(workers >= kWorkersAhead || ownProcessors_ ? kSpin : std::chrono::microseconds(0)) {
     try {
       threads_.reserve(workers);
@@ -263,6 +263,12 @@ class Pipeline {
   // few workers do not spin: a spinner would take the processor from the thread it waits for.
   static constexpr std::chrono::microseconds kSpin{1000};
 
+  // The threads busy with a load on workers: the caller, the workers and, with enough of them,
+  // the thread that faults in the records' room.
+  static unsigned ThreadsOfLoad(unsigned workers) {
+    return workers + 1 + (workers >= kWarmingWorkers ? 1 : 0);
+  }
+
   void Work() {
     for (;;) {
       room_.Wait([&] { return stop_ || next_ >= count_ || MayStart(next_); }, spin_);
@@ -313,7 +319,7 @@ class Pipeline {
 
   PieceSource& source_;
   std::vector<Slot> slots_;
-  bool ownProcessors_ = false;      // the process may run the caller and every worker at once
+  bool ownProcessors_ = false;      // the process may run all the threads of the load at once
   std::chrono::microseconds spin_;  // how long a waiting worker spins before it sleeps
   bool prepareAhead_ = true;        // the caller prepares pieces ahead while it waits
   std::chrono::microseconds callerSpin_{0};  // how long the waiting caller spins

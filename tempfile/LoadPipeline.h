@@ -64,6 +64,10 @@ inline constexpr std::size_t kPieceBytes = 128 * 1024;
 // the slower side.
 inline constexpr std::size_t kMaxLoadWorkers = 7;
 
+// From this many workers on, a load also faults in the room of the record arrays on a thread of
+// its own (PageWarmer): one more thread to find a processor for.
+inline constexpr unsigned kWarmingWorkers = 2;
+
 // The number of worker threads worth starting for a file of the given count of pieces on the
 // processors this process may use (one fewer than them): none for a small file, where starting a
 // thread would cost more than it saves, and none where one processor is all there is.
