@@ -726,7 +726,7 @@ TEST(JwwReadFile, SampleModelInPiecesOnWorkers) {
     const std::string bytes = DataBytes(file);
     ASSERT_FALSE(bytes.empty()) << file;
     for (const std::size_t pieceBytes : {1, 2, 7, 64, 4096}) {
-      for (const unsigned workers : {0u, 1u, 3u}) {
+      for (const unsigned workers : {0u, 1u, 2u, 3u}) {
         SCOPED_TRACE(testing::Message()
                      << file << ", pieces of " << pieceBytes << ", " << workers << " workers");
         TJGdata g;
@@ -816,7 +816,7 @@ TEST(JwwReadFile, AFileReadInPiecesReadsAsItsBytesAndAFailedReadEndsTheLoad) {
   while (bytes.size() < 12 * JwwGaibu::detail::kPieceBytes) bytes += sample;
   TJGdata whole;
   Access::LoadBytes(whole, bytes, JwwGaibu::detail::kPieceBytes, 0);
-  for (const unsigned workers : {0u, 1u, 3u}) {
+  for (const unsigned workers : {0u, 1u, 2u, 3u}) {
     SCOPED_TRACE(testing::Message() << workers << " workers");
     {
       // Reads of every length, short ones too, give the model of the whole bytes.
