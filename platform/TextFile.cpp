@@ -218,6 +218,38 @@ std::size_t detail::FindLineEnd(std::string_view bytes, std::size_t i) {
   return n;
 }
 
+detail::LineEnd detail::FindAsciiLineEnd(std::string_view bytes, std::size_t i) {
+  const auto* const d = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: the line ends, and the bytes from 0x80 on (their high bit) or NUL.
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i nul = _mm_setzero_si128();
+  bool ascii = true;
+  for (; n - i >= 16; i += 16) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    const auto ends = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(c, cr), _mm_cmpeq_epi8(c, lf))));
+    const auto other =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(c, _mm_cmpeq_epi8(c, nul))));
+    if (ends != 0) {
+      const auto at = static_cast<unsigned>(std::countr_zero(ends));
+      const unsigned before = (1u << at) - 1;
+      return {i + at, ascii && (other & before) == 0};
+    }
+    ascii = ascii && other == 0;
+  }
+#else
+  bool ascii = true;
+#endif
+  for (; i < n; ++i) {
+    if (d[i] == '\n' || d[i] == '\r') return {i, ascii};
+    ascii = ascii && d[i] != 0 && d[i] < 0x80;
+  }
+  return {n, ascii};
+}
+
 namespace {
 
 // The encoding that the byte-order mark at the start of bytes gives, and the length of the mark.

@@ -46,39 +46,56 @@ void AppendPlainLine(PreparedPiece& out, const double (&v)[4]) {
   AppendFour(out.numbers, v);
 }
 
+// Appends to out the line (a view into out.text, which holds the decoded parts of the piece
+// from begin on) prepared as a line that is not a plain four-number line: tokenized, matched with
+// its line form, its tokens recorded and their first numbers read; nothing when it fits no form.
+void PrepareTokens(std::u16string_view line, PreparedPiece& out, LineTokenizer& tokenizer) {
+  const int n = tokenizer.Tokenize(line);
+  const LineForm* form = n == 0 ? nullptr : FindLineForm(tokenizer.Token(0), n);
+  if (form == nullptr) return;
+  const char16_t* const begin = out.text.data();
+  const char16_t* const end = begin + out.text.size();
+  out.lines.push_back({PreparedPiece::Kind::Tokens,
+                       static_cast<std::uint8_t>(form - kLineForms.data()),
+                       static_cast<std::uint16_t>(n)});
+  for (int k = 0; k < n; ++k) {
+    const std::u16string_view t = tokenizer.Token(k);
+    PreparedPiece::Token& entry = out.tokens.emplace_back();
+    entry.length = static_cast<std::uint32_t>(t.size());
+    // A view into the line lies within the text; any other into the tokenizer's buffer.
+    if (std::less_equal<>()(begin, t.data()) && std::less_equal<>()(t.data(), end)) {
+      entry.start = static_cast<std::uint32_t>(t.data() - begin);
+    } else {
+      entry.start = static_cast<std::uint32_t>(out.scratch.size());
+      entry.inScratch = 1;
+      out.scratch.append(t);
+    }
+    if (k < kNumbersAhead) out.numbers.push_back(MyFunc::TextToFloat(t));
+  }
+}
+
 // Appends to out the lines of text (a decoded part of the piece, the end of out.text), prepared
 // the general way: the plain four-number lines read, the others tokenized and matched with
 // their line form, with the piece's tokenizer.
 void PrepareDecoded(std::u16string_view text, PreparedPiece& out, LineTokenizer& tokenizer) {
-  const char16_t* const begin = out.text.data();
-  const char16_t* const end = begin + out.text.size();
   double v[4];
   platform::ForEachLine(text, [&](std::u16string_view line) {
     if (ReadPlainFourNumbers(line, v)) {
       AppendPlainLine(out, v);
       return;
     }
-    const int n = tokenizer.Tokenize(line);
-    const LineForm* form = n == 0 ? nullptr : FindLineForm(tokenizer.Token(0), n);
-    if (form == nullptr) return;
-    out.lines.push_back({PreparedPiece::Kind::Tokens,
-                         static_cast<std::uint8_t>(form - kLineForms.data()),
-                         static_cast<std::uint16_t>(n)});
-    for (int k = 0; k < n; ++k) {
-      const std::u16string_view t = tokenizer.Token(k);
-      PreparedPiece::Token& entry = out.tokens.emplace_back();
-      entry.length = static_cast<std::uint32_t>(t.size());
-      // A view into the line lies within the text; any other into the tokenizer's buffer.
-      if (std::less_equal<>()(begin, t.data()) && std::less_equal<>()(t.data(), end)) {
-        entry.start = static_cast<std::uint32_t>(t.data() - begin);
-      } else {
-        entry.start = static_cast<std::uint32_t>(out.scratch.size());
-        entry.inScratch = 1;
-        out.scratch.append(t);
-      }
-      if (k < kNumbersAhead) out.numbers.push_back(MyFunc::TextToFloat(t));
-    }
+    PrepareTokens(line, out, tokenizer);
   });
+}
+
+// Appends the ASCII bytes of a line to out.text, each byte the code unit of its value (as both
+// encodings decode it), and prepares it as a line that is not a plain four-number line.
+void PrepareAsciiLine(std::string_view line, PreparedPiece& out, LineTokenizer& tokenizer) {
+  const std::size_t from = out.text.size();
+  out.text.resize(from + line.size());  // within the room reserved for the piece: never moves
+  char16_t* const units = out.text.data() + from;
+  for (std::size_t i = 0; i < line.size(); ++i) units[i] = static_cast<char16_t>(line[i]);
+  PrepareTokens(std::u16string_view(units, line.size()), out, tokenizer);
 }
 
 // Decodes bytes (a part of the piece that begins and ends where it may be cut) to the end of
@@ -92,9 +109,10 @@ bool DecodeAndPrepare(platform::TextEncoding encoding, std::string_view bytes, P
 }
 
 // Decodes piece into out and prepares its lines; false when memory ran out. In UTF-8 and the
-// legacy code page the plain four-number lines, most of a large selection, are read straight
-// from the bytes where the piece may be cut before them, and only the bytes between them are
-// decoded: the same lines, in the same order, as decoding the whole piece gives.
+// legacy code page the lines of ASCII bytes, most of a large selection, are taken straight from
+// the bytes where the piece may be cut before them (the plain four-number lines read there, the
+// others widened), and only the runs of other lines between them are decoded: the same lines,
+// in the same order, as decoding the whole piece gives.
 bool Prepare(platform::TextEncoding encoding, std::string_view piece, PreparedPiece& out) {
   try {
     out.text.clear();
@@ -127,22 +145,38 @@ bool Prepare(platform::TextEncoding encoding, std::string_view piece, PreparedPi
     std::size_t pending = 0;  // the bytes from here to the line being looked at are to be decoded
     std::size_t start = 0;
     double v[4];
+    // The lines of ASCII bytes are taken straight from the bytes, where the piece may be cut
+    // before them: a plain line is read in the pass that finds its end; any other is widened to
+    // the text as it stands and prepared there. Only the runs of other lines are decoded.
     while (start < n) {
-      // A plain line is read in the pass that finds its end; any other line's end is looked for.
-      const std::size_t length = platform::PieceCutsAfresh(encoding, piece, start)
-                                     ? ReadPlainFourNumbersLine(piece.substr(start), v)
-                                     : std::string_view::npos;
+      const bool fresh = platform::PieceCutsAfresh(encoding, piece, start);
+      const std::size_t length =
+          fresh ? ReadPlainFourNumbersLine(piece.substr(start), v) : std::string_view::npos;
       const bool plain = length != std::string_view::npos;
-      const std::size_t end = plain ? start + length : platform::detail::FindLineEnd(piece, start);
+      platform::detail::LineEnd found{start + length, true};
+      if (!plain) found = platform::detail::FindAsciiLineEnd(piece, start);
+      const std::size_t end = found.end;
       const std::size_t next =
           end + (end + 1 < n && piece[end] == '\r' && piece[end + 1] == '\n' ? 2 : 1);
+      // The bytes before the line taken straight from them, decoded and prepared first; false
+      // when a NUL there ended the text.
+      const auto decodePending = [&] {
+        return pending >= start ||
+               DecodeAndPrepare(encoding, piece.substr(pending, start - pending), out, tokenizer);
+      };
       if (plain) {
-        if (pending < start &&
-            !DecodeAndPrepare(encoding, piece.substr(pending, start - pending), out, tokenizer)) {
+        if (!decodePending()) {
           out.last = true;  // a NUL before this line ended the text
           return true;
         }
         AppendPlainLine(out, v);
+        pending = std::min(next, n);
+      } else if (fresh && found.ascii) {
+        if (!decodePending()) {
+          out.last = true;
+          return true;
+        }
+        PrepareAsciiLine(piece.substr(start, end - start), out, tokenizer);
         pending = std::min(next, n);
       }
       start = next;

@@ -280,7 +280,20 @@ TEST(PlainLines, FilesReadAsTheirWholeTextLineByLine) {
       {"legacy, lone CRs and LFs", "1 2 3 4\r5 6 7 8\n\n\r\r9 9 9 9\r\n\r\n1 1 1 1"},
       {"legacy, dimensions and polylines", header + "pl\r\n" + plain + "#\r\ncv 1\r\n" + plain +
                                                "hd\r\n" + plain + "ch 0 0 1 0 \"100\r\n" + plain},
+      {"legacy, keyword lines of ASCII between texts",
+       plain + "ch 0 0 1 0 \"\x93\xFA\r\nci 1 2 3\r\npt 1 2\r\ncs 1 2 3 0 \"\x96\x7B\r\n" +
+           "sl 1 2 3 4\r\nhzs 841 594\r\n\r\n" + plain +
+           "msg\r\nch 0 0 1 0 \"ab  \"c\"=d\r\n#\r\n"},
+      {"legacy, a keyword line after a lead byte before LF",
+       plain + "ch 0 0 1 0 \"a\x82\nci 1 2 3\r\nci 4 5 6\n\x82\nlc1\r\n" + plain},
+      {"legacy, a NUL within a keyword line",
+       plain + "ci 1 2 3\r\n" + std::string("ci 4\0 5 6\r\n", 11) + plain},
+      {"legacy, tabs, quotes and an equals sign", "file=a\tb\r\nhk\t5\r\nch 1\t2 3 4 5 \"x\ty\r\n" +
+                                                      std::string("cv 1 2 3 4 = 5 \"6\r\n") +
+                                                      plain + "\t\r\n \r\nci 1 2 3"},
       {"UTF-8, plain lines and text", mark + plain + "ch 0 0 1 0 \"\xE6\x97\xA5\r\n" + plain},
+      {"UTF-8, keyword lines of ASCII between texts",
+       mark + "ch 0 0 1 0 \"\xE6\x97\xA5\r\nci 1 2 3\r\n" + plain + "ch 0 0 1 0 \"\xE6\r\npt 1 2"},
       {"UTF-8, a broken sequence before LF", mark + plain + "\xE6\x97\n1 2 3 4\n" + plain},
       {"UTF-8, a NUL", mark + plain + std::string(1, '\0') + plain},
       {"UTF-16 LE", std::string("\xFF\xFE") + std::string("1\0 \0"

@@ -274,6 +274,38 @@ TEST(FindLineEnd, FindsTheFirstCrOrLfFromEveryStart) {
   }
 }
 
+// The line end found with the test for a line of ASCII bytes, against a plain search: a line end
+// at every place of 40 bytes, from every start, with one byte that is no ASCII (0x80 and up, or
+// NUL) at every place before, at or after it, or none.
+TEST(FindLineEnd, TellsALineOfAsciiBytesFromEveryStart) {
+  for (const char other : {'\0', '\x80', '\xFF', '\x82', '\x7F'}) {
+    for (const char end : {'\r', '\n', 'x'}) {
+      for (std::size_t at = 0; at <= 40; ++at) {
+        for (std::size_t odd = 0; odd <= 41; odd += 3) {
+          std::string bytes;
+          for (std::size_t i = 0; i < 40; ++i) bytes += static_cast<char>('!' + i);
+          if (odd < 40) bytes[odd] = other;
+          if (at < 40) bytes[at] = end;
+          for (std::size_t from = 0; from <= 40; from += 3) {
+            SCOPED_TRACE(testing::Message()
+                         << "byte " << int{static_cast<unsigned char>(other)} << " at " << odd
+                         << ", end " << int{end} << " at " << at << ", from " << from);
+            const std::size_t found = bytes.find_first_of("\r\n", from);
+            const std::size_t expected = found == std::string::npos ? bytes.size() : found;
+            bool ascii = true;
+            for (std::size_t i = from; i < expected; ++i) {
+              ascii = ascii && bytes[i] != 0 && static_cast<unsigned char>(bytes[i]) < 0x80;
+            }
+            const platform::detail::LineEnd line = platform::detail::FindAsciiLineEnd(bytes, from);
+            EXPECT_EQ(line.end, expected);
+            EXPECT_EQ(line.ascii, ascii);
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(ForEachLine, NulEndsTheTextBeforeSplitting) {
   const LoadedText loaded = DecodeText(std::string("a\r\nb\0c\r\nd", 9));
   EXPECT_EQ(Lines(loaded.text), (std::vector<std::u16string>{u"a", u"b"}));
