@@ -1,5 +1,8 @@
 #include "tempfile/LineForms.h"
 
+#include <array>
+#include <cstdint>
+
 namespace JwwGaibu::detail {
 
 namespace {
@@ -34,31 +37,66 @@ constexpr bool RowsInOrderWithHandlersAndAsciiKeys() {
 }
 static_assert(RowsInOrderWithHandlersAndAsciiKeys());
 
-constexpr std::size_t kBucketCapacity = 16;
+// A keyed form's key, at most four code units, packed into a word 16 bits a unit (the first in
+// the lowest bits), as the first units of t0 are: one comparison of words tests a key.
+constexpr std::size_t kPackedUnits = 4;
 
+constexpr bool KeysFitAWord() {
+  for (const LineForm& f : kLineForms) {
+    if (f.test != KeyTest::Is && f.test != KeyTest::BeginsWith) continue;
+    if (f.key.size() > kPackedUnits) return false;
+  }
+  return true;
+}
+static_assert(KeysFitAWord());
+
+constexpr std::uint64_t Packed(std::u16string_view t) {
+  std::uint64_t w = 0;
+  for (std::size_t i = 0; i < t.size() && i < kPackedUnits; ++i) {
+    w |= std::uint64_t{t[i]} << (16 * i);
+  }
+  return w;
+}
+
+// A keyed form as the search tests it: t0 fits when its first units, masked to the key's length,
+// are the key's, and its length is the key's (Is) or at least that (BeginsWith).
+struct Candidate {
+  std::uint64_t key = 0;
+  std::uint64_t mask = 0;
+  std::uint8_t length = 0;
+  bool exact = false;
+  std::uint8_t form = 0;  // its index in kLineForms
+};
+
+// The keyed forms grouped by their key's first unit, each group in table order.
 struct Buckets {
-  std::array<std::array<unsigned char, kBucketCapacity>, 128> forms{};
-  std::array<std::size_t, 128> size{};
+  std::array<Candidate, kLineForms.size()> candidates{};
+  std::array<std::uint8_t, 129> start{};  // group c is candidates[start[c], start[c + 1])
 };
 
 constexpr Buckets MakeBuckets() {
   Buckets b{};
-  for (std::size_t i = 0; i < kLineForms.size(); ++i) {
-    const LineForm& f = kLineForms[i];
-    if (f.test != KeyTest::Is && f.test != KeyTest::BeginsWith) continue;
-    const std::size_t c = f.key[0];
-    b.forms[c][b.size[c]] =
-        static_cast<unsigned char>(i);  // fails to compile when a bucket is full
-    ++b.size[c];
+  std::size_t used = 0;
+  for (std::size_t c = 0; c < 128; ++c) {
+    b.start[c] = static_cast<std::uint8_t>(used);
+    for (std::size_t i = 0; i < kLineForms.size(); ++i) {
+      const LineForm& f = kLineForms[i];
+      if (f.test != KeyTest::Is && f.test != KeyTest::BeginsWith) continue;
+      if (f.key[0] != c) continue;
+      Candidate& k = b.candidates[used++];
+      k.key = Packed(f.key);
+      k.mask = f.key.size() == kPackedUnits ? ~std::uint64_t{0}
+                                            : (std::uint64_t{1} << (16 * f.key.size())) - 1;
+      k.length = static_cast<std::uint8_t>(f.key.size());
+      k.exact = f.test == KeyTest::Is;
+      k.form = static_cast<std::uint8_t>(i);
+    }
   }
+  b.start[128] = static_cast<std::uint8_t>(used);
   return b;
 }
 
 constexpr Buckets kBuckets = MakeBuckets();
-
-constexpr bool KeyFits(const LineForm& f, std::u16string_view t0) {
-  return f.test == KeyTest::Is ? t0 == f.key : t0.starts_with(f.key);
-}
 
 }  // namespace
 
@@ -70,9 +108,14 @@ const LineForm* FindLineForm(std::u16string_view t0, int n) {
   }
   if (!t0.empty() && t0[0] < 128) {
     const std::size_t c = t0[0];
-    for (std::size_t k = 0; k < kBuckets.size[c]; ++k) {
-      const LineForm& f = kLineForms[kBuckets.forms[c][k]];
-      if (KeyFits(f, t0) && f.CountFits(n)) return &f;
+    const std::uint64_t units = Packed(t0);
+    for (std::size_t k = kBuckets.start[c]; k < kBuckets.start[c + 1]; ++k) {
+      const Candidate& key = kBuckets.candidates[k];
+      const bool length = key.exact ? t0.size() == key.length : t0.size() >= key.length;
+      if (length && (units & key.mask) == key.key) {
+        const LineForm& f = kLineForms[key.form];
+        if (f.CountFits(n)) return &f;
+      }
     }
   }
   const LineForm& any = kLineForms.back();

@@ -179,11 +179,12 @@ bool ReadPlainFourNumbers(std::string_view line, double (&v)[4]) {
 }
 
 std::size_t ReadPlainFourNumbersLine(std::string_view bytes, double (&v)[4]) {
+  // A line that starts with another character than a number's (a keyword) is no plain line.
+  const char first = bytes.empty() ? ' ' : bytes[0];
+  const bool numberFirst = (first >= '0' && first <= '9') || first == '.' || first == '-';
+  if (!numberFirst && first != '+') return std::string_view::npos;
   if constexpr (std::endian::native == std::endian::little) {
-    // A line that starts with another character than a digit, a point or a minus (a keyword) is
-    // no plain line of that shape: it is left to the general way, which refuses it at once.
-    const char first = bytes.empty() ? ' ' : bytes[0];
-    const bool numberFirst = (first >= '0' && first <= '9') || first == '.' || first == '-';
+    // One that starts with a plus is of no shape read at once: the general way reads it.
     if (numberFirst && bytes.size() >= kLineWindow) {
       const std::size_t length = ReadFourInWindow(bytes.data(), v);
       if (length != std::string_view::npos) return length;

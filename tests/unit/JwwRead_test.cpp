@@ -291,6 +291,43 @@ TEST(JwwReadForms, KeysAndCountsOfTheSharedRows) {
   }
 }
 
+// The search for a line's form against a plain first-fit walk down the table: for every key, its
+// prefixes, the key with a unit more (ASCII, wide, a second key's), in the other case, and
+// other first tokens, with every token count from 1 to 20.
+TEST(JwwReadForms, SearchFindsTheFirstFormThatFitsInTableOrder) {
+  const auto firstFit = [](std::u16string_view t0, int n) -> const JwwGaibu::detail::LineForm* {
+    using JwwGaibu::detail::KeyTest;
+    for (const auto& f : kLineForms) {
+      const bool key = f.test == KeyTest::Contains     ? t0.find(f.key) != std::u16string::npos
+                       : f.test == KeyTest::Is         ? t0 == f.key
+                       : f.test == KeyTest::BeginsWith ? t0.starts_with(f.key)
+                                                       : true;
+      if (key && f.CountFits(n)) return &f;
+    }
+    return nullptr;
+  };
+  std::vector<std::u16string> firsts = {u"",       u"x",       u"0",    u"-1.5",
+                                        u"\u56F3", u"c\u56F3", u"file", u"afile=",
+                                        u"file=x", u"hrgbx",   u"lgn$"};
+  for (const auto& f : kLineForms) {
+    const std::u16string key(f.key);
+    for (std::size_t i = 0; i <= key.size(); ++i) firsts.push_back(key.substr(0, i));
+    for (const std::u16string more : {u"x", u"n", u"$", u"1", u"\u56F3", u"file="}) {
+      firsts.push_back(key + more);
+    }
+    std::u16string other = key;
+    for (char16_t& c : other)
+      c = c >= u'a' && c <= u'z' ? c - 32 : c >= u'A' && c <= u'Z' ? c + 32 : c;
+    firsts.push_back(other);
+  }
+  for (const std::u16string& t0 : firsts) {
+    for (int n = 1; n <= 20; ++n) {
+      SCOPED_TRACE(U8(t0) + ", " + std::to_string(n) + " tokens");
+      EXPECT_EQ(FindLineForm(t0, n), firstFit(t0, n));
+    }
+  }
+}
+
 // ---- Header lines ----
 
 TEST_F(JwwReadTest, HeaderValues) {
