@@ -46,10 +46,13 @@ void AppendPlainLine(PreparedPiece& out, const double (&v)[4]) {
   AppendFour(out.numbers, v);
 }
 
-// Appends to out the line (a view into out.text, which holds the decoded parts of the piece
-// from begin on) prepared as a line that is not a plain four-number line: tokenized, matched with
-// its line form, its tokens recorded and their first numbers read; nothing when it fits no form.
-void PrepareTokens(std::u16string_view line, PreparedPiece& out, LineTokenizer& tokenizer) {
+// Appends to out the line (a view into out.text) prepared as a line that is not a plain
+// four-number line: tokenized, matched with its line form, its tokens recorded and their first
+// numbers read; nothing when it fits no form. bytes, when given, are the line's ASCII bytes, one
+// for each of its code units, of which readable may be read: the numbers of the common shape are
+// read from them.
+void PrepareTokens(std::u16string_view line, PreparedPiece& out, LineTokenizer& tokenizer,
+                   const char* bytes = nullptr, std::size_t readable = 0) {
   const int n = tokenizer.Tokenize(line);
   const LineForm* form = n == 0 ? nullptr : FindLineForm(tokenizer.Token(0), n);
   if (form == nullptr) return;
@@ -63,14 +66,22 @@ void PrepareTokens(std::u16string_view line, PreparedPiece& out, LineTokenizer& 
     PreparedPiece::Token& entry = out.tokens.emplace_back();
     entry.length = static_cast<std::uint32_t>(t.size());
     // A view into the line lies within the text; any other into the tokenizer's buffer.
-    if (std::less_equal<>()(begin, t.data()) && std::less_equal<>()(t.data(), end)) {
+    const bool inLine = std::less_equal<>()(begin, t.data()) && std::less_equal<>()(t.data(), end);
+    if (inLine) {
       entry.start = static_cast<std::uint32_t>(t.data() - begin);
     } else {
       entry.start = static_cast<std::uint32_t>(out.scratch.size());
       entry.inScratch = 1;
       out.scratch.append(t);
     }
-    if (k < kNumbersAhead) out.numbers.push_back(MyFunc::TextToFloat(t));
+    if (k >= kNumbersAhead) continue;
+    double number;
+    const auto at = static_cast<std::size_t>(t.data() - line.data());
+    if (bytes == nullptr || !inLine || at + kShortNumberWindow > readable ||
+        !ReadShortNumber(bytes + at, t.size(), number)) {
+      number = MyFunc::TextToFloat(t);
+    }
+    out.numbers.push_back(number);
   }
 }
 
@@ -88,14 +99,16 @@ void PrepareDecoded(std::u16string_view text, PreparedPiece& out, LineTokenizer&
   });
 }
 
-// Appends the ASCII bytes of a line to out.text, each byte the code unit of its value (as both
-// encodings decode it), and prepares it as a line that is not a plain four-number line.
-void PrepareAsciiLine(std::string_view line, PreparedPiece& out, LineTokenizer& tokenizer) {
+// Appends the ASCII bytes of the line at the start of rest (length of them) to out.text, each
+// byte the code unit of its value (as both encodings decode it), and prepares it as a line that is
+// not a plain four-number line, its numbers read from the bytes where they may be.
+void PrepareAsciiLine(std::string_view rest, std::size_t length, PreparedPiece& out,
+                      LineTokenizer& tokenizer) {
   const std::size_t from = out.text.size();
-  out.text.resize(from + line.size());  // within the room reserved for the piece: never moves
+  out.text.resize(from + length);  // within the room reserved for the piece: never moves
   char16_t* const units = out.text.data() + from;
-  for (std::size_t i = 0; i < line.size(); ++i) units[i] = static_cast<char16_t>(line[i]);
-  PrepareTokens(std::u16string_view(units, line.size()), out, tokenizer);
+  for (std::size_t i = 0; i < length; ++i) units[i] = static_cast<char16_t>(rest[i]);
+  PrepareTokens(std::u16string_view(units, length), out, tokenizer, rest.data(), rest.size());
 }
 
 // Decodes bytes (a part of the piece that begins and ends where it may be cut) to the end of
@@ -176,7 +189,7 @@ bool Prepare(platform::TextEncoding encoding, std::string_view piece, PreparedPi
           out.last = true;
           return true;
         }
-        PrepareAsciiLine(piece.substr(start, end - start), out, tokenizer);
+        PrepareAsciiLine(piece.substr(start), end - start, out, tokenizer);
         pending = std::min(next, n);
       }
       start = next;

@@ -1,5 +1,6 @@
 #include "tempfile/PlainNumbers.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -169,6 +170,43 @@ const Char* ReadFour(std::basic_string_view<Char> line, double (&v)[4]) {
 }
 
 }  // namespace
+
+bool ReadShortNumber(const char* p, std::size_t length, double& v) {
+  using namespace digit_runs;
+  // The words below hold the first byte in their lowest bits; elsewhere the general way reads.
+  if constexpr (std::endian::native != std::endian::little) return false;
+  // The digits of the eight bytes at q that come first, 0 to 8, found in a few word operations
+  // (as in DigitRun) rather than a branch per digit.
+  const auto leadingDigits = [](const char* q) {
+    std::uint64_t w;
+    std::memcpy(&w, q, 8);
+    const std::uint64_t y = w ^ 0x3030303030303030u;
+    const std::uint64_t other =
+        (((y & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | y) & 0x8080808080808080u;
+    return static_cast<unsigned>(std::countr_zero(other)) / 8;  // 8 when all are digits
+  };
+  if (length == 0) return false;
+  const unsigned negative = *p == '-' ? 1u : 0u;
+  const std::size_t size = length - negative;  // the text after its sign
+  // Each run and the point counted within the text only; the bytes beyond it may be anything.
+  const char* const whole = p + negative;
+  const unsigned wholeDigits =
+      static_cast<unsigned>(std::min<std::size_t>(leadingDigits(whole), size));
+  const unsigned point = wholeDigits < size && whole[wholeDigits] == '.' ? 1u : 0u;
+  const char* const fraction = whole + wholeDigits + point;
+  const unsigned places = point != 0 ? static_cast<unsigned>(std::min<std::size_t>(
+                                           leadingDigits(fraction), size - wholeDigits - point))
+                                     : 0u;
+  // The shape read is the whole text only when nothing is left of it.
+  const unsigned digits = wholeDigits + places;
+  if (wholeDigits + point + places != size || digits == 0 || digits > 15) return false;
+  // m / 10^places, the one correctly rounded division of the whole number m (exact in a double)
+  // by an exact power of ten, as TextToFloat divides; negated by a product with -1.
+  const std::uint64_t m =
+      RunValue(whole, wholeDigits) * kPowers[places] + RunValue(fraction, places);
+  v = static_cast<double>(m) / kTens[places] * kSigns[negative];
+  return true;
+}
 
 bool ReadPlainFourNumbers(std::u16string_view line, double (&v)[4]) {
   return ReadFour(line, v) == line.data() + line.size();

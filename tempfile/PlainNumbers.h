@@ -26,6 +26,16 @@ bool ReadPlainFourNumbers(std::string_view line, double (&v)[4]);
 // numbers are read in the pass that finds the line's end.
 std::size_t ReadPlainFourNumbersLine(std::string_view bytes, double (&v)[4]);
 
+// The bytes that ReadShortNumber may read from the start of a number.
+inline constexpr std::size_t kShortNumberWindow = 18;
+
+// Reads the number of the length bytes at p, of which kShortNumberWindow may be read (those
+// beyond the number are not looked at), when it is of the common shape: an optional minus, a
+// whole part and a fraction of at most eight digits each, 1 to 15 digits in all. True with v set
+// to the number as TextToFloat reads the same text widened; false for any other text (which
+// TextToFloat reads then), with v unspecified.
+bool ReadShortNumber(const char* p, std::size_t length, double& v);
+
 }  // namespace JwwGaibu::detail
 
 #endif  // TEMPFILE_PLAINNUMBERS_H

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <string>
 #include <string_view>
@@ -156,6 +158,93 @@ TEST(PlainLines, LinesReadAtOnceAsTheSameLineInCodeUnits) {
                   std::bit_cast<std::uint64_t>(fromUnits[k]));
       }
     }
+  }
+}
+
+// A number read from the bytes of a token: where taken, TextToFloat of the same text bit for bit,
+// whatever bytes follow it; refused for every other shape, which TextToFloat then reads.
+TEST(PlainLines, ShortNumbersReadAsTextToFloat) {
+  const std::string taken[] = {
+      "0",
+      "-0",
+      "5",
+      "-5",
+      "12.",
+      "-12.",
+      ".5",
+      "-.5",
+      "007",
+      "0.0",
+      "-0.000",
+      "-14936",
+      "13842.512",
+      "-9258.9866",
+      "12345678",
+      "-12345678",
+      "0.12345678",
+      "12345678.1234567",
+      "1234567.12345678",
+      "-99999999.9999999",
+      "0000000.00000001",
+  };
+  const std::string refused[] = {
+      "",
+      "-",
+      ".",
+      "-.",
+      "+5",
+      "--5",
+      "1.2.3",
+      "1-2",
+      "5-",
+      "1e5",
+      "1E-5",
+      "0x1F",
+      "$1F",
+      "123456789",
+      "1.123456789",
+      "12345678.12345678",
+      "00000000.00000001",
+      " 5",
+      "5 ",
+      "\t5",
+      "1,5",
+      "5x",
+      "\x82",
+      "5\x82",
+      "1/2",
+      "1:2",
+  };
+  // What may follow the token in its line and beyond: digits and points too.
+  const std::string afters[] = {"",  " 1 2", "\r\n3.5",           "\n", "9999999999999999999", ".5",
+                                "-", "x",    std::string(1, '\0')};
+  const auto check = [](const std::string& text, const std::string& after, bool expectTaken) {
+    SCOPED_TRACE(text + " + " + after);
+    std::string bytes = text + after;
+    bytes.resize(std::max(bytes.size(), text.size() + JwwGaibu::detail::kShortNumberWindow), '7');
+    double v = 0;
+    const bool read = JwwGaibu::detail::ReadShortNumber(bytes.data(), text.size(), v);
+    EXPECT_EQ(read, expectTaken);
+    if (read) {
+      const double expected = MyFunc::TextToFloat(std::u16string(text.begin(), text.end()));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(v), std::bit_cast<std::uint64_t>(expected));
+    }
+  };
+  for (const std::string& after : afters) {
+    for (const std::string& text : taken) check(text, after, true);
+    for (const std::string& text : refused) check(text, after, false);
+  }
+  // Digits of every value in parts of every length the short way takes.
+  std::mt19937 random(29);
+  for (int round = 0; round < 3000; ++round) {
+    const unsigned whole = random() % 9;
+    const unsigned places = random() % 9;
+    if (whole + places == 0 || whole + places > 15) continue;
+    std::string text = random() % 2 == 0 ? "-" : "";
+    for (unsigned i = 0; i < whole; ++i) text += static_cast<char>('0' + random() % 10);
+    if (places > 0 || random() % 2 == 0) text += '.';
+    for (unsigned i = 0; i < places; ++i) text += static_cast<char>('0' + random() % 10);
+    check(text, afters[random() % std::size(afters)], true);
   }
 }
 
