@@ -35,13 +35,22 @@ inline constexpr double kSigns[] = {1.0, -1.0};
 
 // The word of the n digits (0 to 8) at p, as the values 0 to 9 in its top n bytes, the first
 // digit in the lowest of them (on a little-endian machine, as the bytes stand in memory).
+// Multiplying by 2^(8 (8 - n)) moves the low n bytes to the top (n = 0: none are kept), with no
+// shift by a variable count, which the baseline instruction set makes through one register.
+inline constexpr std::uint64_t kToTop[] = {0,
+                                           std::uint64_t{1} << 56,
+                                           std::uint64_t{1} << 48,
+                                           std::uint64_t{1} << 40,
+                                           std::uint64_t{1} << 32,
+                                           std::uint64_t{1} << 24,
+                                           std::uint64_t{1} << 16,
+                                           std::uint64_t{1} << 8,
+                                           1};
+
 inline std::uint64_t TopDigits(const char* p, unsigned n) {
   std::uint64_t d;
   std::memcpy(&d, p, 8);
-  d &= 0x0F0F0F0F0F0F0F0Fu;
-  // In two shifts, so that n = 0 shifts all of them out.
-  const unsigned half = 4 * (8 - n);
-  return (d << half) << half;
+  return (d & 0x0F0F0F0F0F0F0F0Fu) * kToTop[n];
 }
 
 }  // namespace digit_runs

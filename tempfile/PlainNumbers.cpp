@@ -82,42 +82,49 @@ constexpr std::size_t kLineWindow = 72;
 // of the whole number m of at most 15 digits (exact in a double) by an exact power of ten.
 std::size_t ReadFourInWindow(const char* p, double (&v)[4]) {
   const ByteMasks masks = ClassifyBytes(p);
-  const auto bit = [](unsigned i) { return std::uint64_t{1} << i; };
+  // The masks are walked with no shift by a variable count (which the baseline instruction set
+  // makes through one register, at the cost of many moves): the lowest bit of a word and the bits
+  // up to it come from subtracting one.
+  constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
   // The bytes that end a number; the last of the 64 ends one too, so that every search stops.
-  std::uint64_t ends = ~(masks.digits | masks.points | masks.minuses);
-  unsigned end[4];
-  for (unsigned& e : end) {
-    e = static_cast<unsigned>(std::countr_zero(ends | bit(63)));
-    ends &= ends - 1;
-  }
-  bool fits = (p[end[0]] == ' ') & (p[end[1]] == ' ') & (p[end[2]] == ' ') &
-              ((p[end[3]] == '\r') | (p[end[3]] == '\n'));
-  // A minus only at a number's start, a point at most in each number.
-  const unsigned start[4] = {0, end[0] + 1, end[1] + 1, end[2] + 1};
-  const std::uint64_t line = bit(end[3]) - 1;
-  const std::uint64_t starts = 1 | bit(start[1] & 63) | bit(start[2] & 63) | bit(start[3] & 63);
-  const std::uint64_t points = masks.points & line;
-  fits &= (masks.minuses & line & ~starts) == 0;
-  unsigned sign[4], whole[4], point[4], places[4];
-  for (int k = 0; k < 4; ++k) {
-    const unsigned s = start[k] & 63;  // past the window only when a number is missing
-    const unsigned e = end[k];
-    sign[k] = static_cast<unsigned>(masks.minuses >> s) & 1u;
-    const std::uint64_t from = points >> s << s;  // the points from the number's start on
-    point[k] = static_cast<unsigned>(std::countr_zero(from | bit(e)));
-    const unsigned hasPoint = point[k] < e ? 1u : 0u;
-    fits &= (from & (from - 1) & (bit(e) - 1)) == 0;  // no second point before its end
-    whole[k] = point[k] - start[k] - sign[k];         // wraps to a large value where start passes e
-    places[k] = e - point[k] - hasPoint;
-    fits &= (whole[k] <= 8) & (places[k] <= 8) & (whole[k] + places[k] - 1 < 15);
-  }
-  if (!fits) return std::string_view::npos;
+  const std::uint64_t others = ~(masks.digits | masks.points | masks.minuses);
+  const std::uint64_t points = masks.points;
+  std::uint64_t ends = others | kTop;       // the ends from number k's on
+  std::uint64_t after = ~std::uint64_t{0};  // the bytes after the end of number k - 1
+  std::uint64_t firstPoints = 0;
+  unsigned start = 0;
+  unsigned end = 0;
+  bool fits = true;
   NumberParts parts[4];
   for (int k = 0; k < 4; ++k) {
-    parts[k] = {p + start[k] + sign[k], whole[k], p + point[k] + 1, places[k], sign[k] != 0};
+    end = static_cast<unsigned>(std::countr_zero(ends));
+    const std::uint64_t endBit = ends & (0 - ends);
+    fits &= k < 3 ? p[end] == ' ' : (p[end] == '\r') | (p[end] == '\n');
+    const unsigned sign = p[start & 63] == '-' ? 1u : 0u;  // past the window only when missing
+    // The number's first point, or its end when it has none.
+    const std::uint64_t found = (points & after) | endBit;
+    const std::uint64_t pointBit = found & (0 - found);
+    const auto point = static_cast<unsigned>(std::countr_zero(found | kTop));  // found has a bit
+    firstPoints |= pointBit;
+    const unsigned hasPoint = point < end ? 1u : 0u;
+    const unsigned whole = point - start - sign;  // wraps to a large value where start passes end
+    const unsigned places = end - point - hasPoint;
+    fits &= (whole <= 8) & (places <= 8) & (whole + places - 1 < 15);
+    parts[k] = {p + start + sign, whole, p + point + 1, places, sign != 0};
+    after = ~(ends ^ (ends - 1));
+    ends = (ends & (ends - 1)) | kTop;
+    start = end + 1;
   }
+  // Within the line, the bytes that end a number are the three blanks: a number starts at the
+  // line's start and after each of them, and a minus stands nowhere else; every point of the
+  // line is its number's first.
+  const std::uint64_t line = ~after >> 1;  // the bytes before the fourth number's end
+  const std::uint64_t starts = 1 | ((others & line) << 1);
+  fits &= (masks.minuses & line & ~starts) == 0;
+  fits &= (points & line & ~firstPoints) == 0;
+  if (!fits) return std::string_view::npos;
   FourValues(parts, v);
-  return end[3];
+  return end;
 }
 
 // Reads four plain numbers from the start of line, the same way for code units and for ASCII
