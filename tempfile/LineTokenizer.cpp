@@ -1,10 +1,16 @@
 #include "tempfile/LineTokenizer.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "common/MyFunc.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace JwwGaibu::detail {
 
@@ -141,6 +147,55 @@ int LineTokenizer::Tokenize(std::u16string_view line) {
   count_ = index + 1;
   if (count_ == 1 && empty) count_ = 0;
   return count_;
+}
+
+int LineTokenizer::TokenizeAscii(std::u16string_view line, const char* bytes,
+                                 std::size_t readable) {
+#if defined(__SSE2__)
+  // The masks of the 64 bytes from the line's start: its blanks and TABs, and the characters that
+  // turn splitting off. A line without the latter is its runs of other characters, each a token,
+  // and an empty last token after a separator at its very end (as Tokenize cuts it).
+  constexpr std::size_t kWindow = 64;
+  const std::size_t n = line.size();
+  if (n == 0 || n > kWindow || readable < kWindow) return Tokenize(line);
+  std::uint64_t separators = 0;
+  std::uint64_t specials = 0;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k));
+    const auto bits = [](__m128i x) {
+      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(x)));
+    };
+    separators |= bits(_mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(' ')),
+                                    _mm_cmpeq_epi8(c, _mm_set1_epi8('\t'))))
+                  << (16 * k);
+    specials |= bits(_mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('"')),
+                                  _mm_cmpeq_epi8(c, _mm_set1_epi8('='))))
+                << (16 * k);
+  }
+  const std::uint64_t inLine = n == kWindow ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+  if ((specials & inLine) != 0) return Tokenize(line);
+  count_ = 0;
+  scratch_.clear();
+  const std::uint64_t runs = ~separators & inLine;
+  std::uint64_t starts = runs & ~(runs << 1);  // the first character of each run
+  std::uint64_t lasts = runs & ~(runs >> 1);   // and its last
+  const char16_t* const p = line.data();
+  while (starts != 0) {
+    const auto first = static_cast<std::size_t>(std::countr_zero(starts));
+    const auto last = static_cast<std::size_t>(std::countr_zero(lasts));
+    tokens_[static_cast<std::size_t>(count_++)] = std::u16string_view(p + first, last + 1 - first);
+    starts &= starts - 1;
+    lasts &= lasts - 1;
+  }
+  if (((separators >> (n - 1)) & 1) != 0 && count_ > 0) {
+    tokens_[static_cast<std::size_t>(count_++)] = std::u16string_view();
+  }
+  return count_;
+#else
+  static_cast<void>(bytes);
+  static_cast<void>(readable);
+  return Tokenize(line);
+#endif
 }
 
 double LineTokens::ReadNumber(int k) const {

@@ -25,6 +25,12 @@ class LineTokenizer {
   // that is to be ignored: an empty line, or one whose only token is empty.
   int Tokenize(std::u16string_view line);
 
+  // The same for a line of ASCII bytes widened: bytes holds line's code units as bytes, one for
+  // each, and readable bytes from there may be read (those beyond the line are not looked at).
+  // The tokens are the same views of line as Tokenize gives; a short line without a quote or an
+  // equals sign is cut from the masks of its bytes.
+  int TokenizeAscii(std::u16string_view line, const char* bytes, std::size_t readable);
+
   // The count of the last Tokenize.
   int Count() const { return count_; }
 

@@ -53,7 +53,8 @@ void AppendPlainLine(PreparedPiece& out, const double (&v)[4]) {
 // read from them.
 void PrepareTokens(std::u16string_view line, PreparedPiece& out, LineTokenizer& tokenizer,
                    const char* bytes = nullptr, std::size_t readable = 0) {
-  const int n = tokenizer.Tokenize(line);
+  const int n =
+      bytes != nullptr ? tokenizer.TokenizeAscii(line, bytes, readable) : tokenizer.Tokenize(line);
   const LineForm* form = n == 0 ? nullptr : FindLineForm(tokenizer.Token(0), n);
   if (form == nullptr) return;
   const char16_t* const begin = out.text.data();

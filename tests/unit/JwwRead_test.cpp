@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <set>
@@ -177,6 +178,45 @@ TEST(JwwReadTokenizer, AgreesWithTheCharacterRulesOnRandomLines) {
     ASSERT_EQ(got, expected) << round;
     if (length > 100) {
       EXPECT_EQ(t.Count(), kMaxTokens) << round;
+    }
+  }
+}
+
+// A line of ASCII bytes cut from its bytes: the same views of the line (where each starts, how
+// long it is, an empty last one) as Tokenize gives, for lines of every length around the 64 bytes
+// cut at once, with and without the bytes after them to read.
+TEST(JwwReadTokenizer, AsciiLinesCutFromTheirBytesAsInCodeUnits) {
+  const char alphabet[] = {' ', ' ', '\t', '"', '=', 'a', '1', '.', '-', '\x01', '\x7F'};
+  std::mt19937 random(17);
+  LineTokenizer t;
+  LineTokenizer reference;
+  for (int round = 0; round < 20000; ++round) {
+    const std::size_t length = random() % 80;
+    std::string bytes;
+    for (std::size_t k = 0; k < length; ++k) {
+      // Most lines without the characters that end splitting, which the masks do not take.
+      char c = alphabet[random() % std::size(alphabet)];
+      if ((c == '"' || c == '=') && random() % 4 != 0) c = 'b';
+      bytes += c;
+    }
+    const std::u16string line(bytes.begin(), bytes.end());
+    const std::size_t readable = length + (round % 3 == 0 ? 0 : 64);
+    bytes.resize(readable, round % 2 == 0 ? ' ' : 'x');  // what follows the line: not its tokens
+    SCOPED_TRACE(testing::Message() << round << ": \"" << bytes.substr(0, length) << "\"");
+    const int expected = reference.Tokenize(line);
+    ASSERT_EQ(t.TokenizeAscii(line, bytes.data(), readable), expected);
+    // A token within the line is the same view; one moved to a tokenizer's own buffer (a quote
+    // dropped inside it) has the same text.
+    const auto inLine = [&](std::u16string_view v) {
+      return std::less_equal<>()(line.data(), v.data()) &&
+             std::less_equal<>()(v.data(), line.data() + line.size());
+    };
+    for (int i = 0; i < expected; ++i) {
+      ASSERT_EQ(inLine(t.Token(i)), inLine(reference.Token(i))) << i;
+      if (inLine(reference.Token(i))) {
+        EXPECT_EQ(t.Token(i).data(), reference.Token(i).data()) << i;
+      }
+      EXPECT_EQ(t.Token(i), reference.Token(i)) << i;
     }
   }
 }
