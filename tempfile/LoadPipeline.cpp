@@ -76,12 +76,14 @@ void PrepareTokens(std::u16string_view line, PreparedPiece& out, LineTokenizer& 
       out.scratch.append(t);
     }
     if (k >= kNumbersAhead) continue;
-    double number;
-    const auto at = static_cast<std::size_t>(t.data() - line.data());
-    if (bytes == nullptr || !inLine || at + kShortNumberWindow > readable ||
-        !ReadShortNumber(bytes + at, t.size(), number)) {
-      number = MyFunc::TextToFloat(t);
+    double number = 0;
+    bool read = false;
+    if (bytes != nullptr && inLine) {
+      // A token of the line's own stands at the same place in its bytes.
+      const auto at = static_cast<std::size_t>(t.data() - line.data());
+      read = at + kShortNumberWindow <= readable && ReadShortNumber(bytes + at, t.size(), number);
     }
+    if (!read) number = MyFunc::TextToFloat(t);
     out.numbers.push_back(number);
   }
 }
