@@ -66,6 +66,13 @@ void WriteDigits(std::uint32_t v, int count, char16_t* end) {
   if (count == 1) end[-1] = static_cast<char16_t>(u'0' + v % 10);
 }
 
+// Writes the six decimal digits of v (below 10^6, leading zeros included) at out.
+void WriteSixDigits(std::uint32_t v, char16_t* out) {
+  std::memcpy(out, kDigitPairs + 2 * (v / 10000), 2 * sizeof(char16_t));
+  std::memcpy(out + 2, kDigitPairs + 2 * (v / 100 % 100), 2 * sizeof(char16_t));
+  std::memcpy(out + 4, kDigitPairs + 2 * (v % 100), 2 * sizeof(char16_t));
+}
+
 // The number of decimal digits of v (1 for 0).
 int DigitCount(std::uint32_t v) {
   static constexpr std::uint32_t kPowers[] = {1,      10,      100,      1000,      10000,
@@ -75,13 +82,25 @@ int DigitCount(std::uint32_t v) {
   return length + (v >= kPowers[length] ? 1 : 0) + (v == 0 ? 1 : 0);
 }
 
+// The number of trailing decimal zeros of v, for 0 < v < 10^6 (at most 5). Counted without a
+// loop: the host's numbers end in a varying number of zeros, which a loop would mispredict.
+int TrailingZeros(std::uint32_t v) {
+  return (v % 10 == 0 ? 1 : 0) + (v % 100 == 0 ? 1 : 0) + (v % 1000 == 0 ? 1 : 0) +
+         (v % 10000 == 0 ? 1 : 0) + (v % 100000 == 0 ? 1 : 0);
+}
+
+// Room that WriteShortDecimal may write over from out on, whatever the length of its text: nine
+// whole digits, the point and six places.
+constexpr std::size_t kShortDecimalRoom = 16;
+
 // The fast path for the values of the host's files, which carry a few decimals: when x (positive,
 // finite) is m / 10^6 for a whole m below 10^15, as TextToFloat reads "1234.5678", then m x 10^-6
 // is a decimal of at most 15 digits that reads back as x, and so it is x rounded to 15 digits (no
 // other 15-digit decimal lies as near). From 0.0001 on and below 10^9 the general form lays it
 // out as a plain decimal: the whole part, and the point and the fraction's six places without
 // their trailing zeros unless they are all zero. Writes that at out and returns its end, or null
-// when x is not such a value.
+// when x is not such a value. The fraction's six places are written whole and then cut, without a
+// branch on its digits, so units past the end returned (within kShortDecimalRoom) may be written.
 char16_t* WriteShortDecimal(double x, char16_t* out) {
   constexpr double kScale = 1e6;
   if (!(x >= 1e-4 && x < 1e9)) return nullptr;
@@ -89,16 +108,14 @@ char16_t* WriteShortDecimal(double x, char16_t* out) {
   const auto m = static_cast<std::uint64_t>(scaled);
   if (static_cast<double>(m) / kScale != x) return nullptr;
   const auto whole = static_cast<std::uint32_t>(m / 1000000);
-  auto fraction = static_cast<std::uint32_t>(m % 1000000);
+  const auto fraction = static_cast<std::uint32_t>(m % 1000000);
   const int wholeDigits = DigitCount(whole);
-  char16_t* o = out + wholeDigits;
+  char16_t* const o = out + wholeDigits;
   WriteDigits(whole, wholeDigits, o);
   if (fraction == 0) return o;
-  int places = 6;
-  while (fraction % 10 == 0) fraction /= 10, --places;
-  *o++ = u'.';
-  WriteDigits(fraction, places, o + places);
-  return o + places;
+  o[0] = u'.';
+  WriteSixDigits(fraction, o + 1);
+  return o + 1 + (6 - TrailingZeros(fraction));
 }
 
 // The digits (at most 17) and the exponent of a positive double in to_chars' scientific form
@@ -152,7 +169,11 @@ int RoundedDigits(double x, char* digits, int& exp10) {
   return n;
 }
 
-// Writes x in the general form into out; returns the number of code units written.
+// A sign and the fast path's room fit the buffer that FormatFloat is given.
+static_assert(1 + kShortDecimalRoom <= kFloatTextMax);
+
+// Writes x in the general form into out (room for kFloatTextMax units); returns the number of
+// code units written.
 std::size_t FormatFloat(double x, char16_t* const out) {
   char16_t* o = out;
   if (std::isnan(x)) {

@@ -329,6 +329,31 @@ TEST(FloatToTextTest, AgreesWithTheReferenceOnRandomDoubles) {
   }
 }
 
+TEST(FloatToTextTest, AppendedDecimalsOfEveryWidthEndWhereTheirTextEnds) {
+  // Decimals of one to nine whole digits and none to six places, as the host writes them: each
+  // appended after a prefix and followed by more text reads as its own text between them.
+  for (int wholeDigits = 1; wholeDigits <= 9; ++wholeDigits) {
+    for (int places = 0; places <= 6; ++places) {
+      const std::string whole = std::string(1, '9') + std::string(wholeDigits - 1, '0');
+      for (const std::string& frac : {std::string(6, '9'), std::string(5, '0') + "1"}) {
+        const std::string text = places == 0 ? whole : whole + "." + frac.substr(0, places);
+        SCOPED_TRACE(text);
+        const double x = MyFunc::TextToFloat(Ascii16(text));
+        std::string expected = text;
+        while (expected.find('.') != std::string::npos &&
+               (expected.back() == '0' || expected.back() == '.')) {
+          expected.pop_back();
+        }
+        std::u16string out = u"x ";
+        MyFunc::AppendFloatText(out, x);
+        out += u" y";
+        EXPECT_EQ(out, u"x " + Ascii16(expected) + u" y");
+        EXPECT_EQ(MyFunc::FloatToText(-x), u"-" + Ascii16(expected));
+      }
+    }
+  }
+}
+
 TEST(FloatToTextTest, WholeNumbersUpToFifteenDigitsArePlain) {
   std::mt19937_64 rng(1);
   for (int digits = 1; digits <= 15; ++digits) {
