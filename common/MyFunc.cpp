@@ -175,6 +175,13 @@ static_assert(1 + kShortDecimalRoom <= kFloatTextMax);
 // Writes x in the general form into out (room for kFloatTextMax units); returns the number of
 // code units written.
 std::size_t FormatFloat(double x, char16_t* const out) {
+  // The host's values first, with no test that the fast path makes itself (it takes no NaN,
+  // infinity or zero). The sign is put down unasked: a positive value's text, and every form
+  // below, begins at out and writes over it.
+  out[0] = u'-';
+  if (char16_t* const end = WriteShortDecimal(std::fabs(x), out + (x < 0 ? 1 : 0))) {
+    return static_cast<std::size_t>(end - out);
+  }
   char16_t* o = out;
   if (std::isnan(x)) {
     *o++ = u'N', *o++ = u'A', *o++ = u'N';
@@ -188,9 +195,6 @@ std::size_t FormatFloat(double x, char16_t* const out) {
   if (x == 0) {  // -0 as well
     *o++ = u'0';
     return 1;
-  }
-  if (char16_t* const end = WriteShortDecimal(std::fabs(x), o)) {
-    return static_cast<std::size_t>(end - out);
   }
   char16_t digits[kFloatTextMax];
   int exp10 = 0;
