@@ -57,13 +57,14 @@ constexpr char16_t kDigitPairs[] =
     u"40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     u"8081828384858687888990919293949596979899";
 
-// Writes the count lowest decimal digits of v (leading zeros included) ending at end.
-void WriteDigits(std::uint32_t v, int count, char16_t* end) {
-  for (; count >= 2; count -= 2, v /= 100) {
-    end -= 2;
-    std::memcpy(end, kDigitPairs + 2 * (v % 100), 2 * sizeof(char16_t));
-  }
-  if (count == 1) end[-1] = static_cast<char16_t>(u'0' + v % 10);
+// Writes the ten lowest decimal digits of v (leading zeros included) ending at end, as five
+// pairs: a fixed number of steps, with no branch on how many digits v has.
+void WriteTenDigits(std::uint32_t v, char16_t* end) {
+  std::memcpy(end - 2, kDigitPairs + 2 * (v % 100), 2 * sizeof(char16_t));
+  std::memcpy(end - 4, kDigitPairs + 2 * (v / 100 % 100), 2 * sizeof(char16_t));
+  std::memcpy(end - 6, kDigitPairs + 2 * (v / 10000 % 100), 2 * sizeof(char16_t));
+  std::memcpy(end - 8, kDigitPairs + 2 * (v / 1000000 % 100), 2 * sizeof(char16_t));
+  std::memcpy(end - 10, kDigitPairs + 2 * (v / 100000000 % 100), 2 * sizeof(char16_t));
 }
 
 // Writes the six decimal digits of v (below 10^6, leading zeros included) at out.
@@ -89,8 +90,8 @@ int TrailingZeros(std::uint32_t v) {
          (v % 10000 == 0 ? 1 : 0) + (v % 100000 == 0 ? 1 : 0);
 }
 
-// Room that WriteShortDecimal may write over from out on, whatever the length of its text: nine
-// whole digits, the point and six places.
+// The units that WriteShortDecimal writes from out on, whatever the length of its text: the
+// longest, nine whole digits, the point and six places, fits.
 constexpr std::size_t kShortDecimalRoom = 16;
 
 // The fast path for the values of the host's files, which carry a few decimals: when x (positive,
@@ -99,8 +100,8 @@ constexpr std::size_t kShortDecimalRoom = 16;
 // other 15-digit decimal lies as near). From 0.0001 on and below 10^9 the general form lays it
 // out as a plain decimal: the whole part, and the point and the fraction's six places without
 // their trailing zeros unless they are all zero. Writes that at out and returns its end, or null
-// when x is not such a value. The fraction's six places are written whole and then cut, without a
-// branch on its digits, so units past the end returned (within kShortDecimalRoom) may be written.
+// when x is not such a value. kShortDecimalRoom units are written from out on, whatever the
+// length of the text.
 char16_t* WriteShortDecimal(double x, char16_t* out) {
   constexpr double kScale = 1e6;
   if (!(x >= 1e-4 && x < 1e9)) return nullptr;
@@ -110,12 +111,19 @@ char16_t* WriteShortDecimal(double x, char16_t* out) {
   const auto whole = static_cast<std::uint32_t>(m / 1000000);
   const auto fraction = static_cast<std::uint32_t>(m % 1000000);
   const int wholeDigits = DigitCount(whole);
-  char16_t* const o = out + wholeDigits;
-  WriteDigits(whole, wholeDigits, o);
-  if (fraction == 0) return o;
-  o[0] = u'.';
-  WriteSixDigits(fraction, o + 1);
-  return o + 1 + (6 - TrailingZeros(fraction));
+  // Laid out in a buffer of its own, with room before the text for the whole part's leading
+  // zeros, then copied to out in one piece of fixed size: the whole part is written in ten
+  // places whatever its length, and no branch depends on how many digits it has.
+  constexpr int kLead = 10;
+  char16_t text[kLead + kShortDecimalRoom] = {};
+  char16_t* const start = text + kLead;
+  char16_t* const point = start + wholeDigits;
+  WriteTenDigits(whole, point);
+  point[0] = u'.';
+  WriteSixDigits(fraction, point + 1);
+  std::memcpy(out, start, kShortDecimalRoom * sizeof(char16_t));
+  if (fraction == 0) return out + wholeDigits;
+  return out + wholeDigits + 1 + (6 - TrailingZeros(fraction));
 }
 
 // The digits (at most 17) and the exponent of a positive double in to_chars' scientific form
