@@ -225,8 +225,6 @@ bool detail::Internals::LoadPieces(TJGdata& d, detail::PieceSource& source, unsi
       }
       return lines;
     };
-    // The tokens of one line as views, rebuilt from the piece's token list.
-    thread_local std::array<std::u16string_view, detail::kMaxTokens> views;
     const double* v = piece.numbers.data();
     const detail::PreparedPiece::Token* t = piece.tokens.data();
     std::size_t k = 0;  // the lines read
@@ -247,9 +245,10 @@ bool detail::Internals::LoadPieces(TJGdata& d, detail::PieceSource& source, unsi
         continue;
       }
       const int n = line.count;
-      for (int j = 0; j < n; ++j) views[static_cast<std::size_t>(j)] = piece.TokenText(t[j]);
+      // The line's tokens stay places in the piece: a form resolves those it looks at.
+      ReadLine(d, detail::LineTokens{nullptr, n, v, t, piece.text.data(), piece.scratch.data()},
+               detail::kLineForms[line.form]);
       t += n;
-      ReadLine(d, detail::LineTokens{views.data(), n, v}, detail::kLineForms[line.form]);
       v += std::min(n, detail::kNumbersAhead);
       reserve(++k, count);
     }

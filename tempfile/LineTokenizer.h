@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -57,17 +58,33 @@ class LineTokenizer {
 // cover every field that the line forms read as a number.
 inline constexpr int kNumbersAhead = 17;
 
-// The tokens of one line as the reader takes them in: their views and, where they were read ahead,
-// their numbers.
+// Where one token of a line prepared ahead lies: in the text of its piece, or in the piece's
+// buffer of the tokens that are no contiguous part of their line.
+struct TokenPlace {
+  std::uint32_t start = 0;
+  std::uint32_t length : 31 = 0;
+  std::uint32_t inScratch : 1 = 0;
+};
+
+// The tokens of one line as the reader takes them in: their views, or the places of a line
+// prepared ahead (each resolved only when asked for: most forms look at a few of their tokens),
+// and, where they were read ahead, their numbers.
 struct LineTokens {
-  const std::u16string_view* tokens = nullptr;  // count views
+  const std::u16string_view* tokens = nullptr;  // count views, or nullptr when places are given
   int count = 0;
-  // numbers[k] is TextToFloat(tokens[k]) for k below the smaller of count and kNumbersAhead;
+  // numbers[k] is TextToFloat(Token(k)) for k below the smaller of count and kNumbersAhead;
   // nullptr when none were read ahead.
   const double* numbers = nullptr;
+  // When tokens is nullptr: count places, in text or in scratch.
+  const TokenPlace* places = nullptr;
+  const char16_t* text = nullptr;
+  const char16_t* scratch = nullptr;
 
   std::u16string_view Token(int k) const {
-    return (k >= 0 && k < count) ? tokens[k] : std::u16string_view();
+    if (k < 0 || k >= count) return std::u16string_view();
+    if (tokens != nullptr) return tokens[k];
+    const TokenPlace place = places[k];
+    return std::u16string_view((place.inScratch != 0 ? scratch : text) + place.start, place.length);
   }
   // The token as a Double field reads it: TextToFloat, 0 for a missing token. The numbers read
   // ahead are taken here, in the caller; the others are read from the token's text.

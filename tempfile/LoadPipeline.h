@@ -17,6 +17,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/TextFile.h"
+#include "tempfile/LineTokenizer.h"
 
 namespace JwwGaibu::detail {
 
@@ -35,11 +36,7 @@ struct PreparedPiece {
   // The most lines of one run: a longer one goes on in the next.
   static constexpr std::uint16_t kMaxRun = 65535;
   // One token: where it is, in text or in scratch.
-  struct Token {
-    std::uint32_t start = 0;
-    std::uint32_t length : 31 = 0;
-    std::uint32_t inScratch : 1 = 0;
-  };
+  using Token = TokenPlace;
   static constexpr std::size_t kMaxSplitText = (std::size_t{1} << 31) - 1;
 
   std::u16string text;          // the piece decoded
@@ -51,10 +48,6 @@ struct PreparedPiece {
   std::vector<double> numbers;  // four for each Four line, and for each Tokens line those of its
                                 // first min(count, kNumbersAhead) tokens, in order
   bool last = false;            // the text ends within this piece
-
-  std::u16string_view TokenText(const Token& t) const {
-    return std::u16string_view(t.inScratch ? scratch : text).substr(t.start, t.length);
-  }
 };
 
 // The bytes of a piece: small enough for a piece and its lines to stay in a core's cache.
