@@ -221,6 +221,49 @@ TEST(JwwReadTokenizer, AsciiLinesCutFromTheirBytesAsInCodeUnits) {
   }
 }
 
+// The tokens of a line prepared ahead, given by their places: each resolved from the piece's text
+// or from its buffer of moved tokens as it is asked for, nothing beyond the count, and the numbers
+// read ahead taken as they stand while those beyond them are read from the token's text.
+TEST(JwwReadTokenizer, PreparedTokensResolveFromTheirPlaces) {
+  using JwwGaibu::detail::kNumbersAhead;
+  using JwwGaibu::detail::LineTokens;
+  using JwwGaibu::detail::TokenPlace;
+  const std::u16string text = u"ci 1 2.5 -3 x";
+  const std::u16string scratch = u"ab7";
+  struct PlaceCase {
+    TokenPlace place;
+    std::u16string expected;
+    double number;  // as read from the text
+  };
+  std::vector<PlaceCase> cases = {
+      {{0, 2, 0}, u"ci", 0}, {{3, 1, 0}, u"1", 1},   {{5, 3, 0}, u"2.5", 2.5},
+      {{0, 2, 1}, u"ab", 0}, {{9, 2, 0}, u"-3", -3}, {{2, 1, 1}, u"7", 7},
+      {{12, 1, 0}, u"x", 0}, {{13, 0, 0}, u"", 0},   {{3, 0, 1}, u"", 0},  // empty at either end
+  };
+  // Tokens beyond those read ahead, in the text and in the buffer.
+  while (cases.size() < static_cast<std::size_t>(kNumbersAhead) + 3) {
+    cases.push_back({{5, 3, 0}, u"2.5", 2.5});
+    cases.push_back({{2, 1, 1}, u"7", 7});
+  }
+  std::vector<TokenPlace> places;
+  for (const PlaceCase& c : cases) places.push_back(c.place);
+  // Numbers unlike the texts, so that a number read again from its text shows.
+  std::vector<double> numbers;
+  for (int k = 0; k < kNumbersAhead; ++k) numbers.push_back(100.0 + k);
+  const int n = static_cast<int>(places.size());
+  const LineTokens t{nullptr, n, numbers.data(), places.data(), text.data(), scratch.data()};
+  for (int k = 0; k < n; ++k) {
+    SCOPED_TRACE(k);
+    const PlaceCase& c = cases[static_cast<std::size_t>(k)];
+    EXPECT_EQ(U8(t.Token(k)), U8(c.expected));
+    EXPECT_EQ(t.Number(k), k < kNumbersAhead ? 100.0 + k : c.number);
+  }
+  EXPECT_TRUE(t.Token(-1).empty());
+  EXPECT_TRUE(t.Token(n).empty());
+  EXPECT_EQ(t.Number(n), 0.0);
+  EXPECT_EQ(t.Number(-1), 0.0);
+}
+
 // ---- The table of line forms ----
 
 struct FormCase {
