@@ -188,36 +188,6 @@ std::size_t detail::FindLineEnd(std::u16string_view text, std::size_t i) {
   return n;
 }
 
-std::size_t detail::FindLineEnd(std::string_view bytes, std::size_t i) {
-  const char* const d = bytes.data();
-  const std::size_t n = bytes.size();
-#if defined(__SSE2__)
-  // Sixteen bytes at a time, compared with CR and LF.
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  for (; n - i >= 16; i += 16) {
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    const int ends = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(c, cr), _mm_cmpeq_epi8(c, lf)));
-    if (ends != 0)
-      return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(ends)));
-  }
-#else
-  // As for UTF-16, eight bytes at a time.
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHigh = 0x8080808080808080u;
-  constexpr std::uint64_t kBelow = kOnes * 14;
-  for (; n - i >= 8; i += 8) {
-    std::uint64_t a;
-    std::memcpy(&a, d + i, 8);
-    if ((a - kBelow) & ~a & kHigh) break;  // a byte may be below 14
-  }
-#endif
-  for (; i < n; ++i) {
-    if (d[i] == '\n' || d[i] == '\r') return i;
-  }
-  return n;
-}
-
 detail::LineEnd detail::FindAsciiLineEnd(std::string_view bytes, std::size_t i) {
   const auto* const d = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();

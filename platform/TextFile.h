@@ -40,11 +40,10 @@ LoadedText DecodeText(std::string_view bytes, Nul nul = Nul::EndsText);
 namespace detail {
 // The place of the first CR or LF in text from i on; text.size() when there is none.
 std::size_t FindLineEnd(std::u16string_view text, std::size_t i);
-// The same in bytes of UTF-8 or the legacy code page, whose CR and LF are single bytes.
-std::size_t FindLineEnd(std::string_view bytes, std::size_t i);
-// The place of the first CR or LF in bytes from i on, as FindLineEnd finds it, and whether every
-// byte before it from i on is ASCII other than NUL (1 to 0x7F): such a line, where the piece may be
-// cut before it, decodes in UTF-8 and in the legacy code page to the code units of its bytes.
+// The place of the first CR or LF in bytes of UTF-8 or the legacy code page (whose CR and LF are
+// single bytes) from i on, bytes.size() when there is none, and whether every byte before it from
+// i on is ASCII other than NUL (1 to 0x7F): such a line, where the piece may be cut before it,
+// decodes in UTF-8 and in the legacy code page to the code units of its bytes.
 struct LineEnd {
   std::size_t end = 0;
   bool ascii = false;

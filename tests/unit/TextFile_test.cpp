@@ -267,7 +267,7 @@ TEST(FindLineEnd, FindsTheFirstCrOrLfFromEveryStart) {
         EXPECT_EQ(platform::detail::FindLineEnd(text, from),
                   units == std::u16string::npos ? text.size() : units);
         const std::size_t found = bytes.find_first_of("\r\n", from);
-        EXPECT_EQ(platform::detail::FindLineEnd(bytes, from),
+        EXPECT_EQ(platform::detail::FindAsciiLineEnd(bytes, from).end,
                   found == std::string::npos ? bytes.size() : found);
       }
     }
