@@ -174,25 +174,18 @@ bool Prepare(platform::TextEncoding encoding, std::string_view piece, PreparedPi
       const std::size_t end = found.end;
       const std::size_t next =
           end + (end + 1 < n && piece[end] == '\r' && piece[end + 1] == '\n' ? 2 : 1);
-      // The bytes before the line taken straight from them, decoded and prepared first; false
-      // when a NUL there ended the text.
-      const auto decodePending = [&] {
-        return pending >= start ||
-               DecodeAndPrepare(encoding, piece.substr(pending, start - pending), out, tokenizer);
-      };
-      if (plain) {
-        if (!decodePending()) {
+      if (plain || (fresh && found.ascii)) {
+        // The bytes before the line taken straight from them are decoded and prepared first.
+        if (pending < start &&
+            !DecodeAndPrepare(encoding, piece.substr(pending, start - pending), out, tokenizer)) {
           out.last = true;  // a NUL before this line ended the text
           return true;
         }
-        AppendPlainLine(out, v);
-        pending = std::min(next, n);
-      } else if (fresh && found.ascii) {
-        if (!decodePending()) {
-          out.last = true;
-          return true;
+        if (plain) {
+          AppendPlainLine(out, v);
+        } else {
+          PrepareAsciiLine(piece.substr(start), end - start, out, tokenizer);
         }
-        PrepareAsciiLine(piece.substr(start), end - start, out, tokenizer);
         pending = std::min(next, n);
       }
       start = next;
