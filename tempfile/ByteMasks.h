@@ -15,6 +15,14 @@
 
 namespace JwwGaibu::detail {
 
+// The high bit of each of the eight bytes of w that is no digit: a byte is no digit when its low
+// seven bits, less '0', reach 10 (the addition sets its high bit then and never carries into the
+// next byte) or its own high bit is set.
+inline std::uint64_t NonDigitBytes(std::uint64_t w) {
+  const std::uint64_t y = w ^ 0x3030303030303030u;
+  return (((y & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | y) & 0x8080808080808080u;
+}
+
 // Bit i of each mask stands for byte i of the 64.
 struct ByteMasks {
   std::uint64_t digits = 0;   // '0' to '9'
@@ -38,11 +46,8 @@ inline ByteMasks ClassifyBytesByWords(const char* p) {
   for (int k = 0; k < 8; ++k) {
     std::uint64_t w;
     std::memcpy(&w, p + 8 * k, 8);
-    // No digit where the low seven bits, less '0', reach 10 or the high bit is set.
-    const std::uint64_t y = w ^ 0x3030303030303030u;
-    const std::uint64_t noDigit = (((y & kLow7) + 0x7676767676767676u) | y) & kHigh;
     const int at = 8 * k;
-    m.digits |= (~gather(noDigit) & 0xFFu) << at;
+    m.digits |= (~gather(NonDigitBytes(w)) & 0xFFu) << at;
     m.points |= (~gather(other(w, 0x2E2E2E2E2E2E2E2Eu)) & 0xFFu) << at;
     m.minuses |= (~gather(other(w, 0x2D2D2D2D2D2D2D2Du)) & 0xFFu) << at;
   }

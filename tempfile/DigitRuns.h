@@ -28,7 +28,9 @@ struct NumberParts {
 
 namespace digit_runs {
 
-inline constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+// Powers of ten that a double holds exactly, for whole numbers of at most 15 digits.
+inline constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 inline constexpr std::uint64_t kPowers[] = {1,      10,      100,      1000,     10000,
                                             100000, 1000000, 10000000, 100000000};
 inline constexpr double kSigns[] = {1.0, -1.0};
@@ -63,17 +65,19 @@ inline std::uint64_t RunValue(const char* p, unsigned n) {
   return (d * 10000 + (d >> 32)) & 0xFFFFFFFFu;
 }
 
-// The four numbers as TextToFloat reads them, a word at a time: m / 10^places, the one correctly
-// rounded division of the whole number m of the digits (exact in a double) by an exact power of
-// ten, and negated by a product with -1.
-inline void FourValuesByWords(const NumberParts (&parts)[4], double (&v)[4]) {
+// The number as TextToFloat reads it, a word at a time: m / 10^places, the one correctly rounded
+// division of the whole number m of the digits (exact in a double) by an exact power of ten, and
+// negated by a product with -1.
+inline double PartsValue(const NumberParts& n) {
   using namespace digit_runs;
-  for (int k = 0; k < 4; ++k) {
-    const NumberParts& n = parts[k];
-    const std::uint64_t m =
-        RunValue(n.whole, n.wholeDigits) * kPowers[n.places] + RunValue(n.fraction, n.places);
-    v[k] = static_cast<double>(m) / kTens[n.places] * kSigns[n.negative ? 1 : 0];
-  }
+  const std::uint64_t m =
+      RunValue(n.whole, n.wholeDigits) * kPowers[n.places] + RunValue(n.fraction, n.places);
+  return static_cast<double>(m) / kTens[n.places] * kSigns[n.negative ? 1 : 0];
+}
+
+// The four numbers so.
+inline void FourValuesByWords(const NumberParts (&parts)[4], double (&v)[4]) {
+  for (int k = 0; k < 4; ++k) v[k] = PartsValue(parts[k]);
 }
 
 // The same, as fast as the machine allows.

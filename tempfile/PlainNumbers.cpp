@@ -33,6 +33,14 @@ const char16_t* DigitRun(const char16_t* p, const char16_t* const end, std::uint
   return p;
 }
 
+// The count of digits (0 to 8) that the eight bytes at p begin with, on a little-endian machine
+// (the first byte in the lowest bits of the word): a few word operations, no branch per digit.
+inline unsigned LeadingDigits(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return static_cast<unsigned>(std::countr_zero(NonDigitBytes(w))) / 8;  // 8 when all are digits
+}
+
 // Bytes: where eight of them may be read at p, a run shorter than eight is found and converted in
 // a few word operations, without a branch per digit (whose mispredicted end is most of the time a
 // number takes); a longer run, and the last few bytes of a text, one byte at a time. The result
@@ -42,18 +50,10 @@ const char16_t* DigitRun(const char16_t* p, const char16_t* const end, std::uint
                                                    std::uint64_t& m) {
   if constexpr (std::endian::native == std::endian::little) {
     if (end - p >= 8) {
-      std::uint64_t w;
-      std::memcpy(&w, p, 8);  // the first byte in the lowest bits
-      // Digits become 0 to 9; a byte is no digit when its low seven bits reach 10 (the addition
-      // sets its high bit then and never carries into the next byte) or its high bit is set.
-      const std::uint64_t y = w ^ 0x3030303030303030u;
-      const std::uint64_t other =
-          (((y & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | y) & 0x8080808080808080u;
-      if (other != 0) {
-        const int n = std::countr_zero(other) / 8;
+      const unsigned n = LeadingDigits(p);
+      if (n < 8) {
         if (n == 0) return p;
-        const auto digits = static_cast<unsigned>(n);
-        m = m * digit_runs::kPowers[digits] + RunValue(p, digits);
+        m = m * digit_runs::kPowers[n] + RunValue(p, n);
         return p + n;
       }
     }
@@ -136,9 +136,6 @@ const Char* ReadFour(std::basic_string_view<Char> line, double (&v)[4]) {
   const auto numberChar = [](Char c) {
     return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+';
   };
-  // Powers of ten that a double holds exactly, for numbers of at most 15 digits.
-  static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   const Char* p = line.data();
   const Char* const end = p + line.size();
   for (int k = 0; k < 4; ++k) {
@@ -161,7 +158,7 @@ const Char* ReadFour(std::basic_string_view<Char> line, double (&v)[4]) {
     const std::ptrdiff_t fractionDigits = p - fraction;
     const std::ptrdiff_t count = wholeDigits + fractionDigits;
     if ((p == end || !numberChar(*p)) && count >= 1 && count <= 15) {
-      const double value = static_cast<double>(m) / kTens[fractionDigits];
+      const double value = static_cast<double>(m) / digit_runs::kTens[fractionDigits];
       v[k] = negative ? -value : value;
     } else {
       while (p != end && numberChar(*p)) ++p;
@@ -179,39 +176,25 @@ const Char* ReadFour(std::basic_string_view<Char> line, double (&v)[4]) {
 }  // namespace
 
 bool ReadShortNumber(const char* p, std::size_t length, double& v) {
-  using namespace digit_runs;
   // The words below hold the first byte in their lowest bits; elsewhere the general way reads.
   if constexpr (std::endian::native != std::endian::little) return false;
-  // The digits of the eight bytes at q that come first, 0 to 8, found in a few word operations
-  // (as in DigitRun) rather than a branch per digit.
-  const auto leadingDigits = [](const char* q) {
-    std::uint64_t w;
-    std::memcpy(&w, q, 8);
-    const std::uint64_t y = w ^ 0x3030303030303030u;
-    const std::uint64_t other =
-        (((y & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | y) & 0x8080808080808080u;
-    return static_cast<unsigned>(std::countr_zero(other)) / 8;  // 8 when all are digits
-  };
   if (length == 0) return false;
   const unsigned negative = *p == '-' ? 1u : 0u;
   const std::size_t size = length - negative;  // the text after its sign
   // Each run and the point counted within the text only; the bytes beyond it may be anything.
   const char* const whole = p + negative;
   const unsigned wholeDigits =
-      static_cast<unsigned>(std::min<std::size_t>(leadingDigits(whole), size));
+      static_cast<unsigned>(std::min<std::size_t>(LeadingDigits(whole), size));
   const unsigned point = wholeDigits < size && whole[wholeDigits] == '.' ? 1u : 0u;
   const char* const fraction = whole + wholeDigits + point;
   const unsigned places = point != 0 ? static_cast<unsigned>(std::min<std::size_t>(
-                                           leadingDigits(fraction), size - wholeDigits - point))
+                                           LeadingDigits(fraction), size - wholeDigits - point))
                                      : 0u;
   // The shape read is the whole text only when nothing is left of it.
   const unsigned digits = wholeDigits + places;
   if (wholeDigits + point + places != size || digits == 0 || digits > 15) return false;
-  // m / 10^places, the one correctly rounded division of the whole number m (exact in a double)
-  // by an exact power of ten, as TextToFloat divides; negated by a product with -1.
-  const std::uint64_t m =
-      RunValue(whole, wholeDigits) * kPowers[places] + RunValue(fraction, places);
-  v = static_cast<double>(m) / kTens[places] * kSigns[negative];
+  // The one correctly rounded division that TextToFloat makes of the same text.
+  v = PartsValue(NumberParts{whole, wholeDigits, fraction, places, negative != 0});
   return true;
 }
 
