@@ -226,11 +226,10 @@ class Pipeline {
     std::atomic<std::size_t> index{kNone};  // the piece read and prepared in it, set last
   };
 
-  Pipeline(PieceSource& source, unsigned workers)
-      : source_(source),
-        slots_(LoadSlots(workers)),
-        ownProcessors_(workers > 0 && platform::UsableCores() >= ThreadsOfLoad(workers)),
-        spin_(workers >= kWorkersAhead || ownProcessors_ ? kSpin : std::chrono::microseconds(0)) {
+  Pipeline(PieceSource& source, unsigned workers) : source_(source), slots_(LoadSlots(workers)) {
+    // Whether the process may run all the threads of the load at once.
+    const bool ownProcessors = workers > 0 && platform::UsableCores() >= ThreadsOfLoad(workers);
+    spin_ = SpinFor(workers, ownProcessors);
     try {
       threads_.reserve(workers);
       for (unsigned k = 0; k < workers; ++k) threads_.emplace_back([this] { Work(); });
@@ -239,7 +238,7 @@ class Pipeline {
     }
     // The caller's way of waiting goes by the workers that did start.
     prepareAhead_ = threads_.size() < kWorkersAhead;
-    callerSpin_ = !prepareAhead_ || ownProcessors_ ? kSpin : std::chrono::microseconds(0);
+    callerSpin_ = SpinFor(threads_.size(), ownProcessors);
   }
   Pipeline(const Pipeline&) = delete;
   Pipeline& operator=(const Pipeline&) = delete;
@@ -306,6 +305,12 @@ class Pipeline {
   // few workers do not spin: a spinner would take the processor from the thread it waits for.
   static constexpr std::chrono::microseconds kSpin{1000};
 
+  // How long a thread of a load on workers waits spinning: kSpin with kWorkersAhead workers or
+  // more, or where every thread has a processor of its own; else not at all.
+  static std::chrono::microseconds SpinFor(std::size_t workers, bool ownProcessors) {
+    return workers >= kWorkersAhead || ownProcessors ? kSpin : std::chrono::microseconds(0);
+  }
+
   // The threads busy with a load on workers: the caller, the workers and, with enough of them,
   // the thread that faults in the records' room.
   static unsigned ThreadsOfLoad(unsigned workers) {
@@ -362,9 +367,8 @@ class Pipeline {
 
   PieceSource& source_;
   std::vector<Slot> slots_;
-  bool ownProcessors_ = false;      // the process may run all the threads of the load at once
-  std::chrono::microseconds spin_;  // how long a waiting worker spins before it sleeps
-  bool prepareAhead_ = true;        // the caller prepares pieces ahead while it waits
+  std::chrono::microseconds spin_{0};        // how long a waiting worker spins before it sleeps
+  bool prepareAhead_ = true;                 // the caller prepares pieces ahead while it waits
   std::chrono::microseconds callerSpin_{0};  // how long the waiting caller spins
   std::vector<std::thread> threads_;
   std::mutex startMutex_;  // held while the next piece is started on and read
