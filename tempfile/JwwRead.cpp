@@ -197,20 +197,14 @@ bool detail::Internals::LoadPieces(TJGdata& d, detail::PieceSource& source, unsi
       return d.EntNo.capacity() >= d.EntNo.size() + 1000 &&
              d.EntLine.capacity() >= d.EntLine.size() + 1000;
     };
-    // Room ahead when the index or the line array lacks it, by how far reading has come after the
-    // k-th of the piece's lines() lines, judged by their count.
-    const auto reserve = [&](std::size_t k, const auto& lines) {
-      if (!roomy()) {
-        const std::size_t done =
-            before + static_cast<std::size_t>(static_cast<double>(bytes) * static_cast<double>(k) /
-                                              static_cast<double>(lines()));
-        ReserveAhead(d, total, total - done);
-      }
+    // Room ahead when the index or the line array lacks it, reading having come done bytes far.
+    const auto reserveAt = [&](std::size_t done) {
+      if (!roomy()) ReserveAhead(d, total, total - done);
     };
     if (!piece.split) {
       platform::ForEachLine(piece.text, [&](std::u16string_view line) {
         d.ParseLine(line);
-        reserve(0, [] { return std::size_t{1}; });
+        reserveAt(before);
       });
       WarmAhead(d, warmer, marks, before + bytes, total);
       return;
@@ -224,6 +218,15 @@ bool detail::Internals::LoadPieces(TJGdata& d, detail::PieceSource& source, unsi
         }
       }
       return lines;
+    };
+    // The same after the k-th of the piece's lines, how far reading has come judged by their count.
+    const auto reserve = [&](std::size_t k) {
+      if (!roomy()) {
+        const std::size_t done =
+            before + static_cast<std::size_t>(static_cast<double>(bytes) * static_cast<double>(k) /
+                                              static_cast<double>(count()));
+        ReserveAhead(d, total, total - done);
+      }
     };
     const double* v = piece.numbers.data();
     const detail::PreparedPiece::Token* t = piece.tokens.data();
@@ -240,7 +243,7 @@ bool detail::Internals::LoadPieces(TJGdata& d, detail::PieceSource& source, unsi
           v += 4 * m;
           left -= m;
           k += m;
-          reserve(k, count);
+          reserve(k);
         }
         continue;
       }
@@ -250,7 +253,7 @@ bool detail::Internals::LoadPieces(TJGdata& d, detail::PieceSource& source, unsi
                detail::kLineForms[line.form]);
       t += n;
       v += std::min(n, detail::kNumbersAhead);
-      reserve(++k, count);
+      reserve(++k);
     }
     WarmAhead(d, warmer, marks, before + bytes, total);
   };
