@@ -27,7 +27,10 @@ bool PreparedRemoval::PrepareBesideExecutable(const char* argv0, const char* nam
   // The folder goes straight into the room: prepared_ says whether the name there is whole.
   prepared_ = false;
   std::size_t length = 0;
-  if (argv0 != nullptr && std::strchr(argv0, '/') != nullptr) {
+  // A name under "/dev/fd/" is what the system records for a program executed through a
+  // descriptor, which the process may no longer hold: such a start looks as one found in PATH.
+  if (argv0 != nullptr && std::strchr(argv0, '/') != nullptr &&
+      std::strncmp(argv0, "/dev/fd/", 8) != 0) {
     // Started by a path: the folder it names (links left unresolved).
     length = static_cast<std::size_t>(std::strrchr(argv0, '/') - argv0) + 1;
     if (length >= static_cast<std::size_t>(kRoom)) return false;

@@ -62,7 +62,8 @@ TEST_F(PreparedRemovalTest, RemovesALinkNotItsTarget) {
   EXPECT_TRUE(fs::exists(dir_ / "target"));
 }
 
-// The folder argv[0] names when it names one; the running executable's otherwise.
+// The folder argv[0] names when it names one; the running executable's otherwise, and for a
+// start through a descriptor ("/dev/fd/N"), whose folder is no folder of the program's.
 TEST_F(PreparedRemovalTest, NamesTheFileBesideTheExecutable) {
   WriteBytes(dir_ / "JWC_TEMP.TXT", "hp1 1 2\r\n");
   const std::string argv0 = (dir_ / "k715").string();
@@ -73,10 +74,13 @@ TEST_F(PreparedRemovalTest, NamesTheFileBesideTheExecutable) {
 
   const fs::path self = fs::read_symlink("/proc/self/exe");
   const fs::path beside = self.parent_path() / "k715_removal_probe.txt";
-  WriteBytes(beside, "x");
-  ASSERT_TRUE(removal.PrepareBesideExecutable("k715", "k715_removal_probe.txt"));
-  EXPECT_TRUE(removal.Remove());
-  EXPECT_FALSE(fs::exists(beside));
+  for (const char* started : {"k715", "/dev/fd/3"}) {
+    SCOPED_TRACE(started);
+    WriteBytes(beside, "x");
+    ASSERT_TRUE(removal.PrepareBesideExecutable(started, "k715_removal_probe.txt"));
+    EXPECT_TRUE(removal.Remove());
+    EXPECT_FALSE(fs::exists(beside));
+  }
 }
 #endif
 
