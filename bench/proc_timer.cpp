@@ -9,9 +9,10 @@
 // output goes to /dev/null. --spin keeps every processor that proc_timer may use busy for MS
 // milliseconds before each run, outside the timing: a processor that has been idle runs slowly
 // for its first tenths of a second on some machines (virtual ones above all), and a short program
-// would otherwise be timed at a speed that depends on how long the processor rested before it. --restore copies SRC over DST before every run, outside the timing
-// (the tool replaces its input file, so each run must find the host's file again). Prints one line
-// for each program, in the order given,
+// would otherwise be timed at a speed that depends on how long the processor rested before it.
+// --restore copies SRC over DST before every run, outside the timing (the tool replaces its input
+// file, so each run must find the host's file again). Prints one line for each program, in the
+// order given,
 //   runs=<n> median_ms=<t> mean_ms=<t> min_ms=<t> stddev_ms=<t> maxrss_kib=<largest of the runs>
 // and exits non-zero when a run fails.
 
