@@ -501,13 +501,11 @@ descriptor_case() {
     return
   }
   dir=$(new_case descriptor)
-  {
-    (cd "$dir" && env -u DISPLAY timeout 60 python3 -c '
+  # python3 -c SCRIPT ./k715 /R0: the tool opened close-on-exec and executed through its descriptor.
+  run_tool "$dir" python3 -c '
 import os, sys
 fd = os.open(sys.argv[1], os.O_RDONLY | os.O_CLOEXEC)
-os.execve(fd, ["/dev/fd/%d" % fd, "/R0"], os.environ)' "$dir/$exe_name") >"$dir.out" 2>&1 </dev/null &
-    wait $!
-  } 2>/dev/null
+os.execve(fd, ["/dev/fd/%d" % fd] + sys.argv[2:], os.environ)'
   rc=$?
   pair_is "started through a descriptor" "$dir" $rc good_temp:good_dat
 }
