@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <utility>
 
 #include "platform/FileSystem.h"
@@ -56,15 +57,16 @@ bool DecodeUtf16(std::u16string& out, std::string_view bytes, bool bigEndian, bo
   return true;
 }
 
-void DecodeLegacy(std::u16string& out, std::string_view bytes) {
+// Decodes bytes of the legacy code page to the end of out, converters and run being the ones kept
+// for the text's runs of other than ASCII bytes and their scratch.
+void DecodeLegacy(detail::LegacyConverters& converters, std::u16string& run, std::u16string& out,
+                  std::string_view bytes) {
   // ASCII is widened through a small buffer appended in pieces, so that the output is written
-  // once (no zero-filling of a sized string first); the converter's runs go through one reused
+  // once (no zero-filling of a sized string first); the converter's runs go through the reused
   // scratch text. No legacy code page gives more than one code unit per byte.
   constexpr std::size_t kChunk = 4096;
   char16_t chunk[kChunk];
   std::size_t used = 0;
-  std::u16string run;
-  detail::LegacyConverters converters;
   const char* const data = bytes.data();
   const std::size_t n = bytes.size();
   out.reserve(out.size() + n);
@@ -98,6 +100,12 @@ void DecodeLegacy(std::u16string& out, std::string_view bytes) {
     i = end;
   }
   out.append(chunk, used);
+}
+
+void DecodeLegacy(std::u16string& out, std::string_view bytes) {
+  detail::LegacyConverters converters;
+  std::u16string run;
+  DecodeLegacy(converters, run, out, bytes);
 }
 
 void EncodeLegacy(std::string& out, std::u16string_view text) {
@@ -258,16 +266,25 @@ bool TextPieces::CutsAfresh(std::string_view piece, std::size_t at) const {
 }
 
 bool DecodePiece(TextEncoding encoding, std::u16string& out, std::string_view piece) {
-  if (encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE) {
-    return DecodeUtf16(out, piece, encoding == TextEncoding::Utf16BE);
+  return PieceDecoder(encoding).Decode(out, piece);
+}
+
+PieceDecoder::PieceDecoder(TextEncoding encoding) : encoding_(encoding) {}
+
+PieceDecoder::~PieceDecoder() = default;
+
+bool PieceDecoder::Decode(std::u16string& out, std::string_view piece) {
+  if (encoding_ == TextEncoding::Utf16LE || encoding_ == TextEncoding::Utf16BE) {
+    return DecodeUtf16(out, piece, encoding_ == TextEncoding::Utf16BE);
   }
   // A piece starts where decoding starts afresh, so its bytes up to a NUL decode as they do in
   // the whole text.
   const std::string_view text = BeforeNul(piece);
-  if (encoding == TextEncoding::Utf8) {
+  if (encoding_ == TextEncoding::Utf8) {
     detail::AppendUtf8Decoded(out, text);
   } else {
-    DecodeLegacy(out, text);
+    if (!converters_) converters_ = std::make_unique<detail::LegacyConverters>();
+    DecodeLegacy(*converters_, run_, out, text);
   }
   return text.size() == piece.size();
 }

@@ -9,6 +9,7 @@
 // temporary file that replaces the target only when complete.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,10 @@
 #include "platform/FileSystem.h"
 
 namespace platform {
+
+namespace detail {
+class LegacyConverters;
+}
 
 enum class TextEncoding { Legacy, Utf8, Utf16LE, Utf16BE };
 
@@ -107,6 +112,29 @@ class TextPieces {
 // What TextPieces::Decode and TextPieces::CutsAfresh do, for a piece of a text in encoding cut
 // as TextPieces cuts (or as FilePieces reads) it.
 bool DecodePiece(TextEncoding encoding, std::u16string& out, std::string_view piece);
+
+// Decodes parts of pieces of a text in one encoding, one after another, each as DecodePiece
+// decodes it, keeping what one decoding sets up for the next: the system's converters of the
+// legacy code page, taken at the first run of bytes that needs them and given back at the end,
+// and the scratch of those runs. A part of a piece with many such runs (a line of Japanese text
+// between lines of ASCII) then costs no taking of converters, which threads decoding at once
+// would otherwise do from one shared store. For one thread at a time.
+class PieceDecoder {
+ public:
+  explicit PieceDecoder(TextEncoding encoding);
+  ~PieceDecoder();
+  PieceDecoder(const PieceDecoder&) = delete;
+  PieceDecoder& operator=(const PieceDecoder&) = delete;
+
+  TextEncoding encoding() const { return encoding_; }
+  // What DecodePiece(encoding(), out, piece) does. Throws std::bad_alloc.
+  bool Decode(std::u16string& out, std::string_view piece);
+
+ private:
+  TextEncoding encoding_;
+  std::unique_ptr<detail::LegacyConverters> converters_;  // had at the first legacy decoding
+  std::u16string run_;  // the converter's output of one run, appended from here
+};
 // Inline: the reading of a piece asks it at the start of every line.
 inline bool PieceCutsAfresh(TextEncoding encoding, std::string_view piece, std::size_t at) {
   if (encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE) return false;

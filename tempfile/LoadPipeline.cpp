@@ -115,11 +115,11 @@ void PrepareAsciiLine(std::string_view rest, std::size_t length, PreparedPiece& 
 }
 
 // Decodes bytes (a part of the piece that begins and ends where it may be cut) to the end of
-// out.text and prepares its lines; false when the text ends there.
-bool DecodeAndPrepare(platform::TextEncoding encoding, std::string_view bytes, PreparedPiece& out,
+// out.text with the piece's decoder and prepares its lines; false when the text ends there.
+bool DecodeAndPrepare(platform::PieceDecoder& decoder, std::string_view bytes, PreparedPiece& out,
                       LineTokenizer& tokenizer) {
   const std::size_t from = out.text.size();
-  const bool more = platform::DecodePiece(encoding, out.text, bytes);
+  const bool more = decoder.Decode(out.text, bytes);
   PrepareDecoded(std::u16string_view(out.text).substr(from), out, tokenizer);
   return more;
 }
@@ -149,10 +149,13 @@ bool Prepare(platform::TextEncoding encoding, std::string_view piece, PreparedPi
     // One tokenizer for the piece: an object of the thread's own would register its destructor
     // at the first use, which needs memory and ends the process when there is none.
     LineTokenizer tokenizer;
+    // One decoder for the parts of the piece: its runs of Japanese text lines take the system's
+    // converters once, not once for each run.
+    platform::PieceDecoder decoder(encoding);
     out.split = piece.size() <= PreparedPiece::kMaxSplitText;
     if (!out.split || !platform::PieceCutsAfresh(encoding, piece, 0)) {
       // UTF-16, or a text too long to split: decoded whole.
-      out.last = !platform::DecodePiece(encoding, out.text, piece);
+      out.last = !decoder.Decode(out.text, piece);
       out.split = out.text.size() <= PreparedPiece::kMaxSplitText;
       if (out.split) PrepareDecoded(out.text, out, tokenizer);
       return true;
@@ -177,7 +180,7 @@ bool Prepare(platform::TextEncoding encoding, std::string_view piece, PreparedPi
       if (plain || (fresh && found.ascii)) {
         // The bytes before the line taken straight from them are decoded and prepared first.
         if (pending < start &&
-            !DecodeAndPrepare(encoding, piece.substr(pending, start - pending), out, tokenizer)) {
+            !DecodeAndPrepare(decoder, piece.substr(pending, start - pending), out, tokenizer)) {
           out.last = true;  // a NUL before this line ended the text
           return true;
         }
@@ -190,7 +193,7 @@ bool Prepare(platform::TextEncoding encoding, std::string_view piece, PreparedPi
       }
       start = next;
     }
-    out.last = pending < n && !DecodeAndPrepare(encoding, piece.substr(pending), out, tokenizer);
+    out.last = pending < n && !DecodeAndPrepare(decoder, piece.substr(pending), out, tokenizer);
     return true;
   } catch (const std::exception&) {
     out = PreparedPiece();

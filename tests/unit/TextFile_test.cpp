@@ -221,6 +221,44 @@ TEST(DecodeText, LegacyCodePage932) {
   }
 }
 
+// One decoder takes the parts of many pieces in turn, each decoded as DecodePiece decodes it on
+// its own: nothing of a part (a character cut at its end, a byte of no character, a NUL, the
+// scratch of its runs) reaches the next one.
+TEST(PieceDecoder, EachPartAsDecodedAlone) {
+  using namespace std::string_literals;  // the parts hold NULs
+  const std::string parts[] = {
+      "\x90\xFC\x90\x46"s,
+      "a\x90"s,
+      "\x46x"s,
+      "\x95\x5C\x83\x5C\x90\x7D"s,
+      "\x80\xA0\xFD"s,
+      "ch 1 2 3 0 "s,
+      "\x82\xA0\r\n"s,
+      "x\0\x90\xFC"s,
+      "\x90"s,
+      ""s,
+      "\xB1\xB2 \x82\x6C\x82\x72\r\n\x83\x53"s,
+      "\xE3\x81\x82\xE3"s,
+      "\x81\x82"s,
+  };
+  for (const TextEncoding encoding : {TextEncoding::Legacy, TextEncoding::Utf8}) {
+    SCOPED_TRACE(static_cast<int>(encoding));
+    platform::PieceDecoder decoder(encoding);
+    EXPECT_EQ(decoder.encoding(), encoding);
+    std::u16string text = u"before";
+    for (int round = 0; round < 2; ++round) {
+      for (const std::string& part : parts) {
+        SCOPED_TRACE(part);
+        std::u16string alone;
+        const bool more = platform::DecodePiece(encoding, alone, part);
+        const std::size_t from = text.size();
+        EXPECT_EQ(decoder.Decode(text, part), more);
+        EXPECT_EQ(text.substr(from), alone);
+      }
+    }
+  }
+}
+
 TEST(ForEachLine, LineEnds) {
   struct Case {
     std::u16string text;
