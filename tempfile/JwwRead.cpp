@@ -56,9 +56,14 @@ detail::LineTokens FourNumbers(const double* v) {
   return detail::LineTokens{kNoText, 4, v};
 }
 
+// When ReserveAhead gives an array room: when it has less than a block of 1000 left (NearFull),
+// or whenever its room falls short of what the part read tells the whole file will add (Short).
+enum class RoomWhen { NearFull, Short };
+
 // Gives the entity index and the record arrays of d room for what the rest of a file of total
 // bytes, of which left are still unread, will likely add.
-void ReserveAhead(TJGdata& d, std::size_t total, std::size_t left) {
+void ReserveAhead(TJGdata& d, std::size_t total, std::size_t left,
+                  RoomWhen when = RoomWhen::NearFull) {
   // The part of the file read so far tells how many index entries and records the whole will add;
   // room for those (and half as many again) spares the arrays their repeated doubling on a large
   // file, while a file whose lines hold no entities takes no room for them. At least half as much
@@ -66,9 +71,14 @@ void ReserveAhead(TJGdata& d, std::size_t total, std::size_t left) {
   // lengths keep the rule of 1000. Without the room, reading goes on all the same.
   const std::size_t done = total - left;
   const auto ahead = [&](auto& arr, int count) {
-    if (arr.capacity() >= arr.size() + 1000) return;
-    const double expected =
-        done == 0 ? 0.0 : static_cast<double>(count) * static_cast<double>(total) / done * 1.5;
+    const double likely = done == 0 ? 0.0
+                                    : static_cast<double>(count) * static_cast<double>(total) /
+                                          static_cast<double>(done);
+    if (when == RoomWhen::Short ? static_cast<double>(arr.capacity()) >= likely
+                                : arr.capacity() >= arr.size() + 1000) {
+      return;
+    }
+    const double expected = likely * 1.5;
     std::size_t room = arr.capacity() + arr.capacity() / 2;
     room = std::max(room, arr.size() + 2000);
     if (expected > static_cast<double>(room)) room = static_cast<std::size_t>(expected);
@@ -201,12 +211,21 @@ bool detail::Internals::LoadPieces(TJGdata& d, detail::PieceSource& source, unsi
     const auto reserveAt = [&](std::size_t done) {
       if (!roomy()) ReserveAhead(d, total, total - done);
     };
+    // After the piece: room for every kind that the part read tells will need it, taken while
+    // its records are still few to move (a kind's first room comes from the first few thousand
+    // entities, where a kind's share is a poor guess; without this, a kind that outgrows it moves
+    // all its records to four times the room, touching their fresh memory once more), and the
+    // room ahead faulted in.
+    const auto finish = [&] {
+      ReserveAhead(d, total, total - (before + bytes), RoomWhen::Short);
+      WarmAhead(d, warmer, marks, before + bytes, total);
+    };
     if (!piece.split) {
       platform::ForEachLine(piece.text, [&](std::u16string_view line) {
         d.ParseLine(line);
         reserveAt(before);
       });
-      WarmAhead(d, warmer, marks, before + bytes, total);
+      finish();
       return;
     }
     // The piece's lines, each of a run of plain lines counting: counted when first asked for.
@@ -255,7 +274,7 @@ bool detail::Internals::LoadPieces(TJGdata& d, detail::PieceSource& source, unsi
       v += std::min(n, detail::kNumbersAhead);
       reserve(++k);
     }
-    WarmAhead(d, warmer, marks, before + bytes, total);
+    finish();
   };
   return detail::LoadPieces(source, workers, take);
 }
