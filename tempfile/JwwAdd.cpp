@@ -5,6 +5,8 @@
 
 #include <array>
 #include <new>
+#include <string>
+#include <utility>
 
 #include "TJGdata/JwwGaibu.h"
 #include "common/MyFunc.h"
@@ -198,7 +200,7 @@ void TJGdata::A_Text(int ano, double ax1, double ay1, double ax2, double ay2,
     // The blank test only decides; the text is stored as given.
     if (MyFunc::RemoveBlanks(am).empty()) return;
     TJwwEntText& e = Internals::AddRecord(*this, kEntText, EntText, EntTextN);
-    Internals::FillText(*this, e, ano, ax1, ay1, ax2, ay2, am);
+    Internals::FillText(*this, e, ano, ax1, ay1, ax2, ay2, std::u16string(am));
   });
 }
 
@@ -230,12 +232,9 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
   if (detail::Coincide(lx1, ly1, lx2, ly2)) return;
   if (detail::CountsAsZero(tx2) && detail::CountsAsZero(ty2)) return;
   AddOrNothing(EntN, EntDim, EntDimN, [&] {
-    std::u16string measured;
-    std::u16string_view text = m;
-    if (MyFunc::RemoveBlanks(m).empty()) {
-      measured = detail::MeasuredLengthText(lx1, ly1, lx2, ly2);
-      text = measured;
-    }
+    std::u16string text = MyFunc::RemoveBlanks(m).empty()
+                              ? detail::MeasuredLengthText(lx1, ly1, lx2, ly2)
+                              : std::u16string(m);
     TJwwEntDim& e = Internals::AddRecord(*this, kEntDim, EntDim, EntDimN);
     GetCurAttr(e.lin.att);
     e.lin.CrvNo = 0;
@@ -246,7 +245,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
     // The text of a dimension is kind 2 ("cs"), as the reader stores it; its colour is the
     // text kind's, while the outer att keeps the line colour.
     GetCurAttr(e.txt.att);
-    Internals::FillText(*this, e.txt, 2, tx1, ty1, tx2, ty2, text);
+    Internals::FillText(*this, e.txt, 2, tx1, ty1, tx2, ty2, std::move(text));
   });
 }
 

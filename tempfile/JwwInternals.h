@@ -127,9 +127,10 @@ class Internals {
     return std::min(length - static_cast<std::size_t>(count), inBlock == 0 ? 0 : 1000 - inBlock);
   }
   // The text rule: key code, base point, text kind, sizes and colour from the text kind in force,
-  // the four numbers, font and text. t.att must already hold GetCurAttr's values.
+  // the four numbers, font and text, st moved into the record. t.att must already hold
+  // GetCurAttr's values.
   static void FillText(TJGdata& d, TJwwEntText& t, int no, double x1, double y1, double x2,
-                       double y2, std::u16string_view st);
+                       double y2, std::u16string st);
 
   // ---- Reading (JwwRead.cpp) ----
 

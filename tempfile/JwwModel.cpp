@@ -2,6 +2,8 @@
 // index, the attribute stamp, the text rule, and the geometry derived for dimensions and solids.
 
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "TJGdata/EntityKinds.h"
 #include "TJGdata/JwwGaibu.h"
@@ -115,7 +117,7 @@ void TJGdata::CopyEntAttr(TJwwEntAttr& a1, TJwwEntAttr a2) {
 }
 
 void detail::Internals::FillText(TJGdata& d, TJwwEntText& t, int no, double x1, double y1,
-                                 double x2, double y2, std::u16string_view st) {
+                                 double x2, double y2, std::u16string st) {
   t.no = no;
   t.cc = d.w_Mbs;
   t.cn = d.w_Mjs;
@@ -136,7 +138,7 @@ void detail::Internals::FillText(TJGdata& d, TJwwEntText& t, int no, double x1, 
   t.x2 = x2;
   t.y2 = y2;
   t.fo = d.w_Font;
-  t.st.assign(st);
+  t.st = std::move(st);
 }
 
 namespace detail {

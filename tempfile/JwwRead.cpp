@@ -201,7 +201,7 @@ bool detail::Internals::LoadPieces(TJGdata& d, detail::PieceSource& source, unsi
   // With processors to spare beyond the workers, the room of the records is faulted in ahead.
   detail::PageWarmer warmer(workers >= detail::kWarmingWorkers);
   WarmMarks marks{};
-  const auto take = [&](const detail::PreparedPiece& piece, std::size_t before, std::size_t bytes) {
+  const auto take = [&](detail::PreparedPiece& piece, std::size_t before, std::size_t bytes) {
     // Whether the index and the line array have room for a block of 1000 more.
     const auto roomy = [&] {
       return d.EntNo.capacity() >= d.EntNo.size() + 1000 &&
@@ -249,6 +249,9 @@ bool detail::Internals::LoadPieces(TJGdata& d, detail::PieceSource& source, unsi
     };
     const double* v = piece.numbers.data();
     const detail::PreparedPiece::Token* t = piece.tokens.data();
+    // The strings built ahead, each taken by the line whose form keeps it, in order.
+    std::u16string* kept = piece.strings.data();
+    std::u16string* const keptEnd = kept + piece.strings.size();
     std::size_t k = 0;  // the lines read
     for (const detail::PreparedPiece::Line& line : piece.lines) {
       if (line.kind == detail::PreparedPiece::Kind::Four) {
@@ -267,9 +270,15 @@ bool detail::Internals::LoadPieces(TJGdata& d, detail::PieceSource& source, unsi
         continue;
       }
       const int n = line.count;
-      // The line's tokens stay places in the piece: a form resolves those it looks at.
-      ReadLine(d, detail::LineTokens{nullptr, n, v, t, piece.text.data(), piece.scratch.data()},
-               detail::kLineForms[line.form]);
+      const detail::LineForm& form = detail::kLineForms[line.form];
+      // The line's tokens stay places in the piece: a form resolves those it looks at, and takes
+      // the string built for the token it keeps.
+      const int keptToken = piece.buildStrings ? detail::KeptToken(form) : -1;
+      std::u16string* const string = keptToken >= 0 && kept != keptEnd ? kept++ : nullptr;
+      ReadLine(d,
+               detail::LineTokens{nullptr, n, v, t, piece.text.data(), piece.scratch.data(), string,
+                                  keptToken},
+               form);
       t += n;
       v += std::min(n, detail::kNumbersAhead);
       reserve(++k);

@@ -112,11 +112,11 @@ void LineReader::Text(TJGdata& d, const LineTokens& t, int code) {
     dim.lin.x2 = d.EntSunLine.x2, dim.lin.y2 = d.EntSunLine.y2;
     d.GetCurAttr(dim.txt.att);
     Internals::FillText(d, dim.txt, 2, t.Number(1), t.Number(2), t.Number(3), t.Number(4),
-                        t.Token(5));
+                        t.String(kTextToken));
   } else {
     TJwwEntText& text = Add<kEntText>(d);
     Internals::FillText(d, text, code, t.Number(1), t.Number(2), t.Number(3), t.Number(4),
-                        t.Token(5));
+                        t.String(kTextToken));
   }
   EndEntity(d);
 }
@@ -139,7 +139,7 @@ void LineReader::Mark(TJGdata& d, const LineTokens& t, int) {
 void LineReader::Block(TJGdata& d, const LineTokens& t, int) {
   TJwwEntBlk& b = Add<kEntBlk>(d);
   b.px = t.Number(1), b.py = t.Number(2);
-  b.nam.assign(t.Token(3));
+  b.nam = t.String(kBlockNameToken);
   EndEntity(d);
 }
 

@@ -37,6 +37,16 @@ constexpr bool RowsInOrderWithHandlersAndAsciiKeys() {
 }
 static_assert(RowsInOrderWithHandlersAndAsciiKeys());
 
+// A line of a form that keeps a token always has it.
+constexpr bool KeptTokensWithinEveryLine() {
+  for (const LineForm& f : kLineForms) {
+    const int kept = KeptToken(f);
+    if (kept >= 0 && !(f.count == CountTest::AtLeast && kept < f.n)) return false;
+  }
+  return true;
+}
+static_assert(KeptTokensWithinEveryLine());
+
 // A keyed form's key, at most four code units, packed into a word 16 bits a unit (the first in
 // the lowest bits), as the first units of t0 are: one comparison of words tests a key.
 constexpr std::size_t kPackedUnits = 4;

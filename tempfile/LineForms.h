@@ -110,6 +110,14 @@ using forms::kLineForms;
 // The form of a line of four plain numbers, which the reader takes without the tokenizer.
 inline constexpr const LineForm& kFourNumbersForm = kLineForms.back();
 
+// The token of a line of form f whose text its record keeps as a string of its own (a text, a
+// block's name), which may be built ahead of the record; -1 for a form that keeps none.
+constexpr int KeptToken(const LineForm& f) {
+  if (f.read == &LineReader::Text) return LineReader::kTextToken;
+  if (f.read == &LineReader::Block) return LineReader::kBlockNameToken;
+  return -1;
+}
+
 // The first form that a line with first token t0 and token count n fits; nullptr when none does.
 const LineForm* FindLineForm(std::u16string_view t0, int n);
 

@@ -25,6 +25,10 @@ using LineHandler = void (*)(TJGdata& d, const LineTokens& t, int code);
 // The handlers; a friend of TJGdata, whose reading state they move.
 class LineReader {
  public:
+  // The token that a text's record keeps as its text, and a block's as its name.
+  static constexpr int kTextToken = 5;
+  static constexpr int kBlockNameToken = 3;
+
   // ---- Header values (JwwReadValues.cpp) ----
   static void DrawingFile(TJGdata& d, const LineTokens& t, int code);
   static void AxisAngle(TJGdata& d, const LineTokens& t, int code);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace JwwGaibu::detail {
 
@@ -79,12 +80,23 @@ struct LineTokens {
   const TokenPlace* places = nullptr;
   const char16_t* text = nullptr;
   const char16_t* scratch = nullptr;
+  // The token keptToken already built as a string of its own (a text, a block's name), for the
+  // handler to take; nullptr when none was (the line was not prepared ahead, or its piece was
+  // prepared without the strings).
+  std::u16string* kept = nullptr;
+  int keptToken = -1;
 
   std::u16string_view Token(int k) const {
     if (k < 0 || k >= count) return std::u16string_view();
     if (tokens != nullptr) return tokens[k];
     const TokenPlace place = places[k];
     return std::u16string_view((place.inScratch != 0 ? scratch : text) + place.start, place.length);
+  }
+  // Token k as a string of its own, for a record to keep: the one built ahead, moved out (so
+  // asked for once), or else a copy of the token.
+  std::u16string String(int k) const {
+    if (kept != nullptr && k == keptToken) return std::move(*kept);
+    return std::u16string(Token(k));
   }
   // The token as a Double field reads it: TextToFloat, 0 for a missing token. The numbers read
   // ahead are taken here, in the caller; the others are read from the token's text.

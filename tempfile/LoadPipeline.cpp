@@ -48,7 +48,8 @@ void AppendPlainLine(PreparedPiece& out, const double (&v)[4]) {
 
 // Appends to out the line (a view into out.text) prepared as a line that is not a plain
 // four-number line: tokenized, matched with its line form, its tokens recorded and their first
-// numbers read; nothing when it fits no form. bytes, when given, are the line's ASCII bytes, one
+// numbers read, and its kept token built as a string where out holds them; nothing when it fits
+// no form. bytes, when given, are the line's ASCII bytes, one
 // for each of its code units, of which readable may be read: the numbers of the common shape are
 // read from them.
 void PrepareTokens(std::u16string_view line, PreparedPiece& out, LineTokenizer& tokenizer,
@@ -62,6 +63,10 @@ void PrepareTokens(std::u16string_view line, PreparedPiece& out, LineTokenizer& 
   out.lines.push_back({PreparedPiece::Kind::Tokens,
                        static_cast<std::uint8_t>(form - kLineForms.data()),
                        static_cast<std::uint16_t>(n)});
+  if (out.buildStrings) {
+    const int kept = KeptToken(*form);
+    if (kept >= 0) out.strings.emplace_back(tokenizer.Token(kept));
+  }
   for (int k = 0; k < n; ++k) {
     const std::u16string_view t = tokenizer.Token(k);
     PreparedPiece::Token& entry = out.tokens.emplace_back();
@@ -128,14 +133,18 @@ bool DecodeAndPrepare(platform::PieceDecoder& decoder, std::string_view bytes, P
 // legacy code page the lines of ASCII bytes, most of a large selection, are taken straight from
 // the bytes where the piece may be cut before them (the plain four-number lines read there, the
 // others widened), and only the runs of other lines between them are decoded: the same lines,
-// in the same order, as decoding the whole piece gives.
-bool Prepare(platform::TextEncoding encoding, std::string_view piece, PreparedPiece& out) {
+// in the same order, as decoding the whole piece gives. With buildStrings the kept tokens are
+// built as strings too.
+bool Prepare(platform::TextEncoding encoding, std::string_view piece, PreparedPiece& out,
+             bool buildStrings) {
   try {
     out.text.clear();
     out.lines.clear();
     out.tokens.clear();
     out.scratch.clear();
     out.numbers.clear();
+    out.strings.clear();
+    out.buildStrings = buildStrings;
     // No encoding gives more code units than bytes (UTF-16: half as many, and one for an odd
     // byte): the text is allocated once for the largest piece its slot has held, and the
     // decoded parts never move.
@@ -201,6 +210,11 @@ bool Prepare(platform::TextEncoding encoding, std::string_view piece, PreparedPi
   }
 }
 
+// Whether the calling thread, preparing a piece itself, builds its kept strings: the strings are
+// built ahead so that the page faults and the copying of the texts fall on the workers, while the
+// caller would only add the moving to the same work.
+constexpr bool kCallerBuildsStrings = true;
+
 // From this many workers on, the caller waits for the piece it takes next rather than prepare one
 // ahead meanwhile: they prepare the pieces faster than it takes them, and a piece it prepared
 // would hold up all those after it.
@@ -256,7 +270,7 @@ class Pipeline {
   // While a worker is still on piece i, the caller prepares the next piece that may start rather
   // than wait: with few workers the preparing is the larger part of the work, and the caller
   // would otherwise stand idle for most of it.
-  const Slot& Get(std::size_t i) {
+  Slot& Get(std::size_t i) {
     Slot& slot = slots_[i % slots_.size()];
     while (slot.index != i) {
       // Until a thread starts on piece i, next_ is i; once started, it only waits to be ready.
@@ -267,7 +281,7 @@ class Pipeline {
         Slot& started = slots_[j % slots_.size()];
         Read(j, started);
         lock.unlock();
-        PrepareAndPublish(j, started);
+        PrepareAndPublish(j, started, kCallerBuildsStrings);
         if (j == i) return slot;
         continue;
       }
@@ -276,7 +290,7 @@ class Pipeline {
     }
     // A worker that ran out of memory may have met other pieces holding it: one more try here.
     if (slot.got == Got::Piece && !slot.ok) {
-      slot.ok = Prepare(source_.encoding(), slot.bytes, slot.piece);
+      slot.ok = Prepare(source_.encoding(), slot.bytes, slot.piece, kCallerBuildsStrings);
     }
     return slot;
   }
@@ -332,7 +346,7 @@ class Pipeline {
       const bool more = MayStart(next_);
       lock.unlock();
       if (more) room_.NotifyOne();  // room for more: pass it on
-      PrepareAndPublish(i, slot);
+      PrepareAndPublish(i, slot, true);
     }
   }
 
@@ -353,8 +367,9 @@ class Pipeline {
   }
 
   // Prepares piece i, read into slot, and makes it the caller's to take.
-  void PrepareAndPublish(std::size_t i, Slot& slot) {
-    slot.ok = slot.got == Got::Piece && Prepare(source_.encoding(), slot.bytes, slot.piece);
+  void PrepareAndPublish(std::size_t i, Slot& slot, bool buildStrings) {
+    slot.ok =
+        slot.got == Got::Piece && Prepare(source_.encoding(), slot.bytes, slot.piece, buildStrings);
     slot.index = i;
     ready_.NotifyOne();  // only the caller waits for pieces
   }
@@ -443,11 +458,11 @@ PieceSource::Got FileTextPieces::Next(std::string& buffer, std::string_view& pie
 }
 
 bool LoadPieces(PieceSource& source, unsigned workers,
-                const std::function<void(const PreparedPiece&, std::size_t, std::size_t)>& take) {
+                const std::function<void(PreparedPiece&, std::size_t, std::size_t)>& take) {
   Pipeline pipeline(source, workers);
   std::size_t done = 0;
   for (std::size_t i = 0;; ++i) {
-    const Pipeline::Slot& slot = pipeline.Get(i);
+    Pipeline::Slot& slot = pipeline.Get(i);
     if (slot.got != PieceSource::Got::Piece) return slot.got == PieceSource::Got::End;
     if (!slot.ok) return true;  // no memory for the piece: the lines end here
     const std::size_t bytes = slot.bytes.size();
