@@ -137,6 +137,29 @@ void WarmAhead(TJGdata& d, detail::PageWarmer& warmer, WarmMarks& marks, std::si
   });
 }
 
+// Fetches the text of a prepared piece into the cache a little ahead of the line being read. The
+// piece was prepared on another processor, and its lines' texts are looked at here only here and
+// there (a keyword's value, a name): each such look would otherwise wait for the memory.
+class TextAhead {
+ public:
+  explicit TextAhead(std::u16string_view text) : text_(text) {}
+  // The line being read begins at code unit at.
+  void Reading(std::size_t at) {
+    const std::size_t upto = std::min(text_.size(), at + kAhead);
+    for (; fetched_ < upto; fetched_ += kUnitsInLine) {
+#if defined(__GNUC__)
+      __builtin_prefetch(text_.data() + fetched_);
+#endif
+    }
+  }
+
+ private:
+  static constexpr std::size_t kUnitsInLine = 64 / sizeof(char16_t);  // a cache line
+  static constexpr std::size_t kAhead = 512;                          // code units
+  std::u16string_view text_;
+  std::size_t fetched_ = 0;
+};
+
 // Where every line meets its form: the form's handler takes the line's tokens.
 void ReadLine(TJGdata& d, const detail::LineTokens& tokens, const detail::LineForm& form) {
   form.read(d, tokens, form.code);
@@ -252,6 +275,7 @@ bool detail::Internals::LoadPieces(TJGdata& d, detail::PieceSource& source, unsi
     // The strings built ahead, each taken by the line whose form keeps it, in order.
     std::u16string* kept = piece.strings.data();
     std::u16string* const keptEnd = kept + piece.strings.size();
+    TextAhead ahead(piece.text);
     std::size_t k = 0;  // the lines read
     for (const detail::PreparedPiece::Line& line : piece.lines) {
       if (line.kind == detail::PreparedPiece::Kind::Four) {
@@ -270,10 +294,11 @@ bool detail::Internals::LoadPieces(TJGdata& d, detail::PieceSource& source, unsi
         continue;
       }
       const int n = line.count;
+      if (t->inScratch == 0) ahead.Reading(t->start);
       const detail::LineForm& form = detail::kLineForms[line.form];
       // The line's tokens stay places in the piece: a form resolves those it looks at, and takes
       // the string built for the token it keeps.
-      const int keptToken = piece.buildStrings ? detail::KeptToken(form) : -1;
+      const int keptToken = detail::KeptToken(form);
       std::u16string* const string = keptToken >= 0 && kept != keptEnd ? kept++ : nullptr;
       ReadLine(d,
                detail::LineTokens{nullptr, n, v, t, piece.text.data(), piece.scratch.data(), string,

@@ -48,10 +48,9 @@ void AppendPlainLine(PreparedPiece& out, const double (&v)[4]) {
 
 // Appends to out the line (a view into out.text) prepared as a line that is not a plain
 // four-number line: tokenized, matched with its line form, its tokens recorded and their first
-// numbers read, and its kept token built as a string where out holds them; nothing when it fits
-// no form. bytes, when given, are the line's ASCII bytes, one
-// for each of its code units, of which readable may be read: the numbers of the common shape are
-// read from them.
+// numbers read, and its kept token built as a string of its own; nothing when it fits no form.
+// bytes, when given, are the line's ASCII bytes, one for each of its code units, of which readable
+// may be read: the numbers of the common shape are read from them.
 void PrepareTokens(std::u16string_view line, PreparedPiece& out, LineTokenizer& tokenizer,
                    const char* bytes = nullptr, std::size_t readable = 0) {
   const int n =
@@ -63,10 +62,9 @@ void PrepareTokens(std::u16string_view line, PreparedPiece& out, LineTokenizer& 
   out.lines.push_back({PreparedPiece::Kind::Tokens,
                        static_cast<std::uint8_t>(form - kLineForms.data()),
                        static_cast<std::uint16_t>(n)});
-  if (out.buildStrings) {
-    const int kept = KeptToken(*form);
-    if (kept >= 0) out.strings.emplace_back(tokenizer.Token(kept));
-  }
+  // The record's string is built here rather than by the thread that builds the model: its
+  // allocation, the page faults of fresh memory and the copying fall on the worker.
+  if (const int kept = KeptToken(*form); kept >= 0) out.strings.emplace_back(tokenizer.Token(kept));
   for (int k = 0; k < n; ++k) {
     const std::u16string_view t = tokenizer.Token(k);
     PreparedPiece::Token& entry = out.tokens.emplace_back();
@@ -133,10 +131,8 @@ bool DecodeAndPrepare(platform::PieceDecoder& decoder, std::string_view bytes, P
 // legacy code page the lines of ASCII bytes, most of a large selection, are taken straight from
 // the bytes where the piece may be cut before them (the plain four-number lines read there, the
 // others widened), and only the runs of other lines between them are decoded: the same lines,
-// in the same order, as decoding the whole piece gives. With buildStrings the kept tokens are
-// built as strings too.
-bool Prepare(platform::TextEncoding encoding, std::string_view piece, PreparedPiece& out,
-             bool buildStrings) {
+// in the same order, as decoding the whole piece gives.
+bool Prepare(platform::TextEncoding encoding, std::string_view piece, PreparedPiece& out) {
   try {
     out.text.clear();
     out.lines.clear();
@@ -144,7 +140,6 @@ bool Prepare(platform::TextEncoding encoding, std::string_view piece, PreparedPi
     out.scratch.clear();
     out.numbers.clear();
     out.strings.clear();
-    out.buildStrings = buildStrings;
     // No encoding gives more code units than bytes (UTF-16: half as many, and one for an odd
     // byte): the text is allocated once for the largest piece its slot has held, and the
     // decoded parts never move.
@@ -209,11 +204,6 @@ bool Prepare(platform::TextEncoding encoding, std::string_view piece, PreparedPi
     return false;
   }
 }
-
-// Whether the calling thread, preparing a piece itself, builds its kept strings: the strings are
-// built ahead so that the page faults and the copying of the texts fall on the workers, while the
-// caller would only add the moving to the same work.
-constexpr bool kCallerBuildsStrings = true;
 
 // From this many workers on, the caller waits for the piece it takes next rather than prepare one
 // ahead meanwhile: they prepare the pieces faster than it takes them, and a piece it prepared
@@ -281,7 +271,7 @@ class Pipeline {
         Slot& started = slots_[j % slots_.size()];
         Read(j, started);
         lock.unlock();
-        PrepareAndPublish(j, started, kCallerBuildsStrings);
+        PrepareAndPublish(j, started);
         if (j == i) return slot;
         continue;
       }
@@ -290,7 +280,7 @@ class Pipeline {
     }
     // A worker that ran out of memory may have met other pieces holding it: one more try here.
     if (slot.got == Got::Piece && !slot.ok) {
-      slot.ok = Prepare(source_.encoding(), slot.bytes, slot.piece, kCallerBuildsStrings);
+      slot.ok = Prepare(source_.encoding(), slot.bytes, slot.piece);
     }
     return slot;
   }
@@ -346,7 +336,7 @@ class Pipeline {
       const bool more = MayStart(next_);
       lock.unlock();
       if (more) room_.NotifyOne();  // room for more: pass it on
-      PrepareAndPublish(i, slot, true);
+      PrepareAndPublish(i, slot);
     }
   }
 
@@ -367,9 +357,8 @@ class Pipeline {
   }
 
   // Prepares piece i, read into slot, and makes it the caller's to take.
-  void PrepareAndPublish(std::size_t i, Slot& slot, bool buildStrings) {
-    slot.ok =
-        slot.got == Got::Piece && Prepare(source_.encoding(), slot.bytes, slot.piece, buildStrings);
+  void PrepareAndPublish(std::size_t i, Slot& slot) {
+    slot.ok = slot.got == Got::Piece && Prepare(source_.encoding(), slot.bytes, slot.piece);
     slot.index = i;
     ready_.NotifyOne();  // only the caller waits for pieces
   }

@@ -264,6 +264,32 @@ TEST(JwwReadTokenizer, PreparedTokensResolveFromTheirPlaces) {
   EXPECT_EQ(t.Number(-1), 0.0);
 }
 
+// A record's string is the one built ahead for the token it keeps, moved out and so taken once;
+// any other token, or a line without one built, gives a copy of the token's text.
+TEST(JwwReadTokenizer, KeptStringMovedOutAndOtherTokensCopied) {
+  using JwwGaibu::detail::LineTokens;
+  using JwwGaibu::detail::TokenPlace;
+  const std::u16string text = u"BL 1 2 name";
+  const TokenPlace places[] = {{0, 2, 0}, {3, 1, 0}, {5, 1, 0}, {7, 4, 0}};
+  std::u16string built = u"a name built ahead, longer than a string holds in itself";
+  const std::u16string builtText = built;
+  const LineTokens t{nullptr, 4, nullptr, places, text.data(), nullptr, &built, 3};
+  EXPECT_EQ(t.String(2), u"2");
+  EXPECT_EQ(t.String(3), builtText);
+  EXPECT_TRUE(built.empty());
+  EXPECT_EQ(t.Token(3), u"name");  // the token itself stays as it was
+  // Built for another token than the one asked for, or not built at all: the token's text.
+  std::u16string other = u"other";
+  const LineTokens elsewhere{nullptr, 4, nullptr, places, text.data(), nullptr, &other, 2};
+  EXPECT_EQ(elsewhere.String(3), u"name");
+  EXPECT_EQ(other, u"other");
+  const LineTokens none{nullptr, 4, nullptr, places, text.data(), nullptr};
+  EXPECT_EQ(none.String(3), u"name");
+  EXPECT_EQ(none.String(4), u"");
+  const std::u16string_view views[] = {u"BL", u"1", u"2", u"viewed"};
+  EXPECT_EQ((LineTokens{views, 4, nullptr}.String(3)), u"viewed");
+}
+
 // ---- The table of line forms ----
 
 struct FormCase {
@@ -888,45 +914,137 @@ TEST(JwwReadFile, LargeFileReadsAlikeOnWorkers) {
   EXPECT_TRUE(fuzz_support::SameModel(loaded, alone));
 }
 
+// The lines of a file whose texts and block names take every way that a string can be built
+// ahead: texts too long to be held within the string, next to short and empty ones, a text with
+// half-width katakana (its token no contiguous part of the line), Japanese texts (decoded rather
+// than widened), a dimension's text, lines with a text key that fit another form or none, lines
+// that fit no form between them, and runs of four-number lines; the last line is a text without
+// a line end. The same lines, the 200 times over, in each encoding.
+std::vector<std::u16string> KeptStringLines() {
+  const std::u16string lines[] = {
+      u"cn1",
+      u"ch 0 0 10 0 \"a text much longer than a string holds within itself",
+      u"BL 5 6 a-block-name-of-some-length",
+      u"cv 1 2 3 4 \"",
+      u"ch 0 0 10 0 \"\"",
+      u"0 0 10 10",
+      u"1 1 20 20",
+      u"cn\"$a font name longer than seven",
+      u"cs 1 2 3 4 \"short",
+      u"unknown line here",
+      u"ch 1 2 3",    // four tokens: a line
+      u"ch 1 2 3 4",  // five: no form
+      u"BL 1 2",      // three: no form
+      u"ch 1 2 3 4 5 6 7",
+      u"msg",
+      u"cs 0 0 100",  // four tokens: the dimension's line
+      u"cs 50 5 10 0 \"the measured length of a dimension, 100.000",
+      u"#",
+      u"BL 7 8 b",
+      u"cn3",
+      u"c2 5 6 7 8 \"\u6587\u5B57 with blanks and \"quotes\"   ",
+      u"ch 0 0 1 0 a text without a quote ends at its blank",
+      u"cr 0 0 1 0 \uFF71\u6587\uFF72\u5B57\uFF73",
+      u"BL 3 4 \u30D6\u30ED\u30C3\u30AF\uFF71",
+      u"ct 2 2 1 0 \"" + std::u16string(3000, u'x'),
+      u"ck 2 2 1 0 \"\u6F22" + std::u16string(700, u'\u5B57'),
+  };
+  std::vector<std::u16string> all;
+  for (int k = 0; k < 200; ++k) all.insert(all.end(), std::begin(lines), std::end(lines));
+  all.push_back(u"ch 9 9 9 9 \"the last text, without its line end");
+  return all;
+}
+
+// The lines in an encoding, CR LF after each but the last.
+std::string EncodedWithoutLastEnd(const std::vector<std::u16string>& lines,
+                                  platform::TextEncoding encoding) {
+  using platform::TextEncoding;
+  std::string bytes;
+  if (encoding == TextEncoding::Utf16LE) {
+    bytes = "\xff\xfe";
+    for (const std::u16string& line : lines) {
+      for (const char16_t c : line + u"\r\n") {
+        bytes += static_cast<char>(c & 0xff);
+        bytes += static_cast<char>(c >> 8);
+      }
+    }
+    return bytes.substr(0, bytes.size() - 4);
+  }
+  const auto save = encoding == TextEncoding::Utf8 ? platform::SaveEncoding::Utf8WithMark
+                                                   : platform::SaveEncoding::Legacy;
+  bytes = platform::EncodeLines(lines.data(), lines.size(), save);
+  return bytes.substr(0, bytes.size() - 2);
+}
+
 TEST(JwwReadFile, TextsAndBlockNamesBuiltAheadReachTheirOwnRecords) {
   // The texts and block names that the preparation builds are moved into the records in their
-  // order: texts too long to be held within the string, next to short and empty ones, a
-  // dimension's text, texts that the text kind and font in force change around, lines that fit
-  // no form between them, and lines of four numbers. Compared with each line read in turn.
-  const std::string lines =
-      "cn1\r\n"
-      "ch 0 0 10 0 \"a text much longer than a string holds within itself\r\n"
-      "BL 5 6 a-block-name-of-some-length\r\n"
-      "cv 1 2 3 4 \"\r\n"
-      "0 0 10 10\r\n"
-      "cn\"$a font name longer than seven\r\n"
-      "cs 1 2 3 4 \"short\r\n"
-      "unknown line here\r\n"
-      "msg\r\n"
-      "0 0 100 0\r\n"
-      "cs 50 5 10 0 \"the measured length of a dimension, 100.000\r\n"
-      "#\r\n"
-      "BL 7 8 b\r\n"
-      "cn3\r\n"
-      "c2 5 6 7 8 \"\xe6\x96\x87\xe5\xad\x97 with blanks and \"quotes\"   \r\n"
-      "ch 0 0 1 0 a text without a quote ends at its blank\r\n";
-  std::string bytes = "\xef\xbb\xbf";
-  for (int k = 0; k < 200; ++k) bytes += lines;
-  TJGdata alone;
-  Access::LoadLineByLine(alone, bytes);
-  ASSERT_EQ(alone.EntTextN, 1000);
-  ASSERT_EQ(alone.EntBlkN, 400);
-  ASSERT_EQ(alone.EntDimN, 200);
-  EXPECT_EQ(U8(alone.EntText[0].st), "a text much longer than a string holds within itself");
-  EXPECT_EQ(U8(alone.EntBlk[0].nam), "a-block-name-of-some-length");
-  for (const std::size_t pieceBytes : {std::size_t{1}, std::size_t{61}, std::size_t{4096}}) {
-    for (const unsigned workers : {0u, 1u, 3u}) {
-      SCOPED_TRACE(testing::Message()
-                   << "pieces of " << pieceBytes << ", " << workers << " workers");
-      TJGdata g;
-      Access::LoadBytes(g, bytes, pieceBytes, workers);
-      EXPECT_TRUE(fuzz_support::SameModel(g, alone));
+  // order, whichever thread prepared their piece and wherever the pieces are cut (pieces of one
+  // line each end in a text line, others in the middle of one): compared with each line read in
+  // turn, where each record copies its text from the line.
+  using platform::TextEncoding;
+  const std::vector<std::u16string> lines = KeptStringLines();
+  for (const TextEncoding encoding :
+       {TextEncoding::Utf8, TextEncoding::Legacy, TextEncoding::Utf16LE}) {
+    SCOPED_TRACE(static_cast<int>(encoding));
+    const std::string bytes = EncodedWithoutLastEnd(lines, encoding);
+    TJGdata alone;
+    Access::LoadLineByLine(alone, bytes);
+    ASSERT_EQ(alone.EntTextN, 2001);
+    ASSERT_EQ(alone.EntBlkN, 600);
+    ASSERT_EQ(alone.EntDimN, 200);
+    EXPECT_EQ(U8(alone.EntText[0].st), "a text much longer than a string holds within itself");
+    EXPECT_EQ(alone.EntText[2].st, u"\"");  // the second quote joins the text
+    EXPECT_EQ(alone.EntText[1].st, u"");
+    EXPECT_EQ(alone.EntText[5].st, u"\u6587\u5B57 with blanks and \"quotes\"   ");
+    EXPECT_EQ(alone.EntText[7].st, u"\u6587\u5B57");
+    EXPECT_EQ(alone.EntText[8].st.size(), 3000u);
+    EXPECT_EQ(alone.EntText[2000].st, u"the last text, without its line end");
+    EXPECT_EQ(alone.EntBlk[2].nam, u"\u30D6\u30ED\u30C3\u30AF");
+    EXPECT_EQ(U8(alone.EntDim[0].txt.st), "the measured length of a dimension, 100.000");
+    for (const std::size_t pieceBytes : {std::size_t{1}, std::size_t{61}, std::size_t{4096}}) {
+      for (const unsigned workers : {0u, 1u, 3u}) {
+        SCOPED_TRACE(testing::Message()
+                     << "pieces of " << pieceBytes << ", " << workers << " workers");
+        TJGdata g;
+        Access::LoadBytes(g, bytes, pieceBytes, workers);
+        EXPECT_TRUE(fuzz_support::SameModel(g, alone));
+      }
     }
+  }
+}
+
+TEST(JwwReadFile, APieceBuiltAheadHoldsTheKeptTokenOfEachOfItsLinesThatKeepOne) {
+  // Each string stands for the line whose form keeps a token, in the order of those lines, and is
+  // that token's text, whichever thread prepared the piece.
+  using JwwGaibu::detail::KeptToken;
+  using JwwGaibu::detail::LineTokens;
+  using JwwGaibu::detail::PreparedPiece;
+  const std::string bytes =
+      EncodedWithoutLastEnd(KeptStringLines(), platform::TextEncoding::Legacy);
+  for (const unsigned workers : {0u, 1u, 3u}) {
+    SCOPED_TRACE(testing::Message() << workers << " workers");
+    const platform::TextPieces cut(bytes, 1024);
+    JwwGaibu::detail::BytePieces pieces(cut);
+    std::size_t kept = 0;
+    const bool read = JwwGaibu::detail::LoadPieces(
+        pieces, workers, [&](PreparedPiece& piece, std::size_t, std::size_t) {
+          std::size_t s = 0;
+          const PreparedPiece::Token* t = piece.tokens.data();
+          for (const PreparedPiece::Line& line : piece.lines) {
+            if (line.kind == PreparedPiece::Kind::Four) continue;
+            const LineTokens tokens{nullptr, line.count,        nullptr,
+                                    t,       piece.text.data(), piece.scratch.data()};
+            t += line.count;
+            const int token = KeptToken(kLineForms[line.form]);
+            if (token < 0) continue;
+            ASSERT_LT(s, piece.strings.size());
+            EXPECT_EQ(piece.strings[s++], tokens.Token(token));
+            ++kept;
+          }
+          EXPECT_EQ(s, piece.strings.size());
+        });
+    EXPECT_TRUE(read);
+    EXPECT_EQ(kept, 2801u);
   }
 }
 
