@@ -48,7 +48,8 @@ void AppendPlainLine(PreparedPiece& out, const double (&v)[4]) {
 
 // Appends to out the line (a view into out.text) prepared as a line that is not a plain
 // four-number line: tokenized, matched with its line form, its tokens recorded and their first
-// numbers read, and its kept token built as a string of its own; nothing when it fits no form.
+// numbers read, and on a worker its kept token built as a string of its own; nothing when it fits
+// no form.
 // bytes, when given, are the line's ASCII bytes, one for each of its code units, of which readable
 // may be read: the numbers of the common shape are read from them.
 void PrepareTokens(std::u16string_view line, PreparedPiece& out, LineTokenizer& tokenizer,
@@ -64,7 +65,10 @@ void PrepareTokens(std::u16string_view line, PreparedPiece& out, LineTokenizer& 
                        static_cast<std::uint16_t>(n)});
   // The record's string is built here rather than by the thread that builds the model: its
   // allocation, the page faults of fresh memory and the copying fall on the worker.
-  if (const int kept = KeptToken(*form); kept >= 0) out.strings.emplace_back(tokenizer.Token(kept));
+  // On the calling thread itself the string is left to the record, which copies it as fast.
+  if (const int kept = KeptToken(*form); kept >= 0 && out.byWorker) {
+    out.strings.emplace_back(tokenizer.Token(kept));
+  }
   for (int k = 0; k < n; ++k) {
     const std::u16string_view t = tokenizer.Token(k);
     PreparedPiece::Token& entry = out.tokens.emplace_back();
@@ -131,8 +135,9 @@ bool DecodeAndPrepare(platform::PieceDecoder& decoder, std::string_view bytes, P
 // legacy code page the lines of ASCII bytes, most of a large selection, are taken straight from
 // the bytes where the piece may be cut before them (the plain four-number lines read there, the
 // others widened), and only the runs of other lines between them are decoded: the same lines,
-// in the same order, as decoding the whole piece gives.
-bool Prepare(platform::TextEncoding encoding, std::string_view piece, PreparedPiece& out) {
+// in the same order, as decoding the whole piece gives. byWorker: a worker thread prepares it.
+bool Prepare(platform::TextEncoding encoding, std::string_view piece, PreparedPiece& out,
+             bool byWorker) {
   try {
     out.text.clear();
     out.lines.clear();
@@ -140,6 +145,7 @@ bool Prepare(platform::TextEncoding encoding, std::string_view piece, PreparedPi
     out.scratch.clear();
     out.numbers.clear();
     out.strings.clear();
+    out.byWorker = byWorker;
     // No encoding gives more code units than bytes (UTF-16: half as many, and one for an odd
     // byte): the text is allocated once for the largest piece its slot has held, and the
     // decoded parts never move.
@@ -271,7 +277,7 @@ class Pipeline {
         Slot& started = slots_[j % slots_.size()];
         Read(j, started);
         lock.unlock();
-        PrepareAndPublish(j, started);
+        PrepareAndPublish(j, started, false);
         if (j == i) return slot;
         continue;
       }
@@ -280,7 +286,7 @@ class Pipeline {
     }
     // A worker that ran out of memory may have met other pieces holding it: one more try here.
     if (slot.got == Got::Piece && !slot.ok) {
-      slot.ok = Prepare(source_.encoding(), slot.bytes, slot.piece);
+      slot.ok = Prepare(source_.encoding(), slot.bytes, slot.piece, false);
     }
     return slot;
   }
@@ -336,7 +342,7 @@ class Pipeline {
       const bool more = MayStart(next_);
       lock.unlock();
       if (more) room_.NotifyOne();  // room for more: pass it on
-      PrepareAndPublish(i, slot);
+      PrepareAndPublish(i, slot, true);
     }
   }
 
@@ -357,8 +363,9 @@ class Pipeline {
   }
 
   // Prepares piece i, read into slot, and makes it the caller's to take.
-  void PrepareAndPublish(std::size_t i, Slot& slot) {
-    slot.ok = slot.got == Got::Piece && Prepare(source_.encoding(), slot.bytes, slot.piece);
+  void PrepareAndPublish(std::size_t i, Slot& slot, bool byWorker) {
+    slot.ok =
+        slot.got == Got::Piece && Prepare(source_.encoding(), slot.bytes, slot.piece, byWorker);
     slot.index = i;
     ready_.NotifyOne();  // only the caller waits for pieces
   }

@@ -23,9 +23,9 @@ namespace JwwGaibu::detail {
 
 // A piece decoded and its lines cut and read as far as they can be without the reading state:
 // the plain four-number lines read (ReadPlainFourNumbers) and kept in runs, the other lines
-// tokenized and matched with their line form, their first numbers read (kNumbersAhead) and the
-// tokens that their records keep (KeptToken: texts, block names) built as strings of their own,
-// for the records to take. Lines that fit no form are left out: they change
+// tokenized and matched with their line form, their first numbers read (kNumbersAhead) and, on a
+// worker thread, the tokens that their records keep (KeptToken: texts, block names) built as
+// strings of their own, for the records to take. Lines that fit no form are left out: they change
 // nothing.
 struct PreparedPiece {
   // Four: a run of consecutive plain lines, its numbers four by four; Tokens: one other line.
@@ -49,8 +49,10 @@ struct PreparedPiece {
   std::u16string scratch;       // the tokens that are no contiguous part of their line
   std::vector<double> numbers;  // four for each Four line, and for each Tokens line those of its
                                 // first min(count, kNumbersAhead) tokens, in order
-  // The kept token of each Tokens line whose form keeps one, in order, each for its record to
-  // take (and leave empty).
+  bool byWorker = false;  // a worker thread prepared it: strings holds the kept tokens, and the
+                          // piece lies in another processor's cache
+  // When byWorker: the kept token of each Tokens line whose form keeps one, in order, each for its
+  // record to take (and leave empty); else none.
   std::vector<std::u16string> strings;
   bool last = false;  // the text ends within this piece
 };
@@ -121,7 +123,8 @@ class FileTextPieces final : public PieceSource {
 
 // Calls take(piece, before, bytes) for every piece of source in order, before being the bytes of
 // the pieces ahead of it and bytes its own, with workers threads preparing the pieces ahead (none:
-// the calling thread prepares each piece itself). take may move the piece's strings out. Ends after
+// the calling thread prepares each piece itself). take may move the strings of a piece that a
+// worker prepared out. Ends after
 // the piece in which the text ends. Should memory run out for a piece, or no thread start, the
 // calling thread carries on alone as far as it can: a piece that it cannot prepare either ends the
 // lines there. False when the source failed (a read of the file failed): the pieces before were

@@ -1014,8 +1014,9 @@ TEST(JwwReadFile, TextsAndBlockNamesBuiltAheadReachTheirOwnRecords) {
 }
 
 TEST(JwwReadFile, APieceBuiltAheadHoldsTheKeptTokenOfEachOfItsLinesThatKeepOne) {
-  // Each string stands for the line whose form keeps a token, in the order of those lines, and is
-  // that token's text, whichever thread prepared the piece.
+  // Each string of a piece that a worker prepared stands for the line whose form keeps a token, in
+  // the order of those lines, and is that token's text; a piece that the calling thread prepared
+  // holds none.
   using JwwGaibu::detail::KeptToken;
   using JwwGaibu::detail::LineTokens;
   using JwwGaibu::detail::PreparedPiece;
@@ -1025,9 +1026,14 @@ TEST(JwwReadFile, APieceBuiltAheadHoldsTheKeptTokenOfEachOfItsLinesThatKeepOne) 
     SCOPED_TRACE(testing::Message() << workers << " workers");
     const platform::TextPieces cut(bytes, 1024);
     JwwGaibu::detail::BytePieces pieces(cut);
-    std::size_t kept = 0;
+    std::size_t byWorker = 0, kept = 0;
     const bool read = JwwGaibu::detail::LoadPieces(
         pieces, workers, [&](PreparedPiece& piece, std::size_t, std::size_t) {
+          if (!piece.byWorker) {
+            EXPECT_TRUE(piece.strings.empty());
+            return;
+          }
+          ++byWorker;
           std::size_t s = 0;
           const PreparedPiece::Token* t = piece.tokens.data();
           for (const PreparedPiece::Line& line : piece.lines) {
@@ -1044,7 +1050,13 @@ TEST(JwwReadFile, APieceBuiltAheadHoldsTheKeptTokenOfEachOfItsLinesThatKeepOne) 
           EXPECT_EQ(s, piece.strings.size());
         });
     EXPECT_TRUE(read);
-    EXPECT_EQ(kept, 2801u);
+    if (workers == 0) {
+      EXPECT_EQ(byWorker, 0u);
+    }
+    // With three workers the calling thread waits for their pieces rather than prepare its own.
+    if (workers >= 3) {
+      EXPECT_GT(byWorker, 0u);
+    }
   }
 }
 
