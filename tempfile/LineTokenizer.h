@@ -81,8 +81,7 @@ struct LineTokens {
   const char16_t* text = nullptr;
   const char16_t* scratch = nullptr;
   // The token keptToken already built as a string of its own (a text, a block's name), for the
-  // handler to take; nullptr when none was (the line was not prepared ahead, or its piece was
-  // prepared without the strings).
+  // handler to take; nullptr when none was (the line was not prepared ahead, or not by a worker).
   std::u16string* kept = nullptr;
   int keptToken = -1;
 

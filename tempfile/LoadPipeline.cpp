@@ -49,9 +49,8 @@ void AppendPlainLine(PreparedPiece& out, const double (&v)[4]) {
 // Appends to out the line (a view into out.text) prepared as a line that is not a plain
 // four-number line: tokenized, matched with its line form, its tokens recorded and their first
 // numbers read, and on a worker its kept token built as a string of its own; nothing when it fits
-// no form.
-// bytes, when given, are the line's ASCII bytes, one for each of its code units, of which readable
-// may be read: the numbers of the common shape are read from them.
+// no form. bytes, when given, are the line's ASCII bytes, one for each of its code units, of which
+// readable may be read: the numbers of the common shape are read from them.
 void PrepareTokens(std::u16string_view line, PreparedPiece& out, LineTokenizer& tokenizer,
                    const char* bytes = nullptr, std::size_t readable = 0) {
   const int n =
@@ -63,9 +62,9 @@ void PrepareTokens(std::u16string_view line, PreparedPiece& out, LineTokenizer& 
   out.lines.push_back({PreparedPiece::Kind::Tokens,
                        static_cast<std::uint8_t>(form - kLineForms.data()),
                        static_cast<std::uint16_t>(n)});
-  // The record's string is built here rather than by the thread that builds the model: its
-  // allocation, the page faults of fresh memory and the copying fall on the worker.
-  // On the calling thread itself the string is left to the record, which copies it as fast.
+  // A worker builds the record's string, so that its allocation, the page faults of fresh memory
+  // and the copying fall on the worker rather than on the thread that builds the model. A piece
+  // that the calling thread prepares itself leaves the copy to the record, which is no slower.
   if (const int kept = KeptToken(*form); kept >= 0 && out.byWorker) {
     out.strings.emplace_back(tokenizer.Token(kept));
   }
