@@ -113,6 +113,17 @@ class TextPieces {
 // as TextPieces cuts (or as FilePieces reads) it.
 bool DecodePiece(TextEncoding encoding, std::u16string& out, std::string_view piece);
 
+// Inline: the reading of a piece asks it at the start of every line.
+inline bool PieceCutsAfresh(TextEncoding encoding, std::string_view piece, std::size_t at) {
+  if (encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE) return false;
+  // UTF-8: a byte below 0x80 is never part of a sequence, so the line end before at is a
+  // character of its own and the place after it a boundary. The legacy code page: the line end
+  // is widened as ASCII when the byte before it is ASCII too (DecodeLegacy hands no converter
+  // run across two ASCII bytes); after a lead byte it would go to the converter with it.
+  if (at < 2 || encoding == TextEncoding::Utf8) return true;
+  return static_cast<unsigned char>(piece[at - 2]) < 0x80;
+}
+
 // Decodes parts of pieces of a text in one encoding, one after another, each as DecodePiece
 // decodes it, keeping what one decoding sets up for the next: the system's converters of the
 // legacy code page, taken at the first run of bytes that needs them and given back at the end,
@@ -135,16 +146,6 @@ class PieceDecoder {
   std::unique_ptr<detail::LegacyConverters> converters_;  // had at the first legacy decoding
   std::u16string run_;  // the converter's output of one run, appended from here
 };
-// Inline: the reading of a piece asks it at the start of every line.
-inline bool PieceCutsAfresh(TextEncoding encoding, std::string_view piece, std::size_t at) {
-  if (encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE) return false;
-  // UTF-8: a byte below 0x80 is never part of a sequence, so the line end before at is a
-  // character of its own and the place after it a boundary. The legacy code page: the line end
-  // is widened as ASCII when the byte before it is ASCII too (DecodeLegacy hands no converter
-  // run across two ASCII bytes); after a lead byte it would go to the converter with it.
-  if (at < 2 || encoding == TextEncoding::Utf8) return true;
-  return static_cast<unsigned char>(piece[at - 2]) < 0x80;
-}
 
 // A file's bytes read a piece at a time, in order: the same pieces as TextPieces cuts from the
 // whole file's bytes (with pieceBytes alike), each read only when asked for, so that the file is
