@@ -14,9 +14,9 @@ quick=0
 [[ "${1:-}" == "--quick" ]] && quick=1
 
 if ((quick)); then
-  reps=1 warm=5 runs=40 bigruns=3 xrounds=2 spin=100
+  reps=1 warm=5 runs=40 bigruns=5 xrounds=2 spin=100
 else
-  reps=5 warm=20 runs=300 bigruns=10 xrounds=9 spin=200
+  reps=5 warm=20 runs=300 bigruns=21 xrounds=9 spin=200
 fi
 
 # The tools the benchmark needs beyond the build: iconv (the baseline), taskset (the pinned
@@ -90,8 +90,11 @@ one_cpu=$(cpus_of 1)
 two_cpus=$(cpus_of 2)
 [[ "$two_cpus" == *,* ]] || two_cpus=""
 
-echo "== Library benchmarks (Google Benchmark, median of $reps)"
+# The repetitions of all the library's benchmarks run in a random order, not each benchmark's in a
+# row, so that a drift of the machine's speed falls on both sides of a ratio alike.
+echo "== Library benchmarks (Google Benchmark, median of $reps, repetitions interleaved)"
 "$bin/bench_library" --data_dir="$data" --benchmark_repetitions="$reps" --benchmark_min_warmup_time=0.2 \
+  --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true --benchmark_out="$out/library.csv" \
   --benchmark_out_format=csv | tee "$out/library.txt"
 
