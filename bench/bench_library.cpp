@@ -21,6 +21,7 @@
 #include "TJGdata/JwwGaibu.h"
 #include "bench/TempFileGenerator.h"
 #include "common/MyFunc.h"
+#include "tempfile/PlainNumbers.h"
 
 namespace {
 
@@ -158,6 +159,49 @@ BENCHMARK(BM_S_EntAllp)
     ->Args({1000, 10})
     ->Args({10000, 10})
     ->Unit(benchmark::kMillisecond);
+
+// ---- Plain lines ----
+
+// The plain four-number lines of the 100,000-line selection, one after another in one buffer as
+// in the file, each read by ReadPlainFourNumbersLine: the time per iteration is the time per line.
+void BM_ReadPlainFourNumbersLine(benchmark::State& state) {
+  std::FILE* f = std::fopen(SelectionFile(100000, 0).string().c_str(), "rb");
+  if (f == nullptr) {
+    state.SkipWithError("no selection file");
+    return;
+  }
+  std::string file;
+  char chunk[65536];
+  for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, f)) > 0;) file.append(chunk, got);
+  std::fclose(f);
+  // The lines that start with a number's character, the way the reader asks for them.
+  std::string bytes;
+  std::vector<std::size_t> starts;
+  for (std::size_t at = 0; at < file.size();) {
+    std::size_t end = file.find('\n', at);
+    end = end == std::string::npos ? file.size() : end + 1;
+    const char c = file[at];
+    if ((c >= '0' && c <= '9') || c == '-') {
+      starts.push_back(bytes.size());
+      bytes.append(file, at, end - at);
+    }
+    at = end;
+  }
+  bytes.append(128, ' ');  // every line is read with its window
+  const std::string_view all(bytes);
+  double v[4];
+  std::size_t i = 0;
+  std::size_t plain = 0;
+  for (auto _ : state) {
+    const std::size_t length = JwwGaibu::detail::ReadPlainFourNumbersLine(all.substr(starts[i]), v);
+    plain += length != std::string_view::npos ? 1 : 0;
+    benchmark::DoNotOptimize(v);
+    if (++i == starts.size()) i = 0;
+  }
+  benchmark::DoNotOptimize(plain);
+  state.counters["lines"] = static_cast<double>(starts.size());
+}
+BENCHMARK(BM_ReadPlainFourNumbersLine);
 
 // ---- Numbers ----
 
