@@ -1,11 +1,12 @@
 #ifndef TEMPFILE_BYTEMASKS_H
 #define TEMPFILE_BYTEMASKS_H
 
-// The classes of 64 bytes at once, as bit masks: where the digits, the points and the minus signs
-// of a line of numbers stand. Internal to the library (the reading of plain lines and the tests).
-// On x86-64 the masks are made with SSE2, which every such processor has; elsewhere a word at a
-// time, with the same result.
+// The classes of up to 64 bytes at once, as bit masks: where the digits, the points and the minus
+// signs of a line of numbers stand. Internal to the library (the reading of plain lines and the
+// tests). On x86-64 the masks are made with SSE2, which every such processor has; elsewhere a word
+// at a time, with the same result.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -23,15 +24,21 @@ inline std::uint64_t NonDigitBytes(std::uint64_t w) {
   return (((y & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | y) & 0x8080808080808080u;
 }
 
-// Bit i of each mask stands for byte i of the 64.
+// Bit i of each mask stands for byte i of those classified; the bits beyond them are clear.
 struct ByteMasks {
   std::uint64_t digits = 0;   // '0' to '9'
   std::uint64_t points = 0;   // '.'
   std::uint64_t minuses = 0;  // '-'
 };
 
-// The masks of the 64 bytes at p (all of which must be readable), eight bytes at a time.
+// The bytes that may be classified at once: 16 to 64, in steps of 16.
+template <std::size_t kBytes>
+inline constexpr bool kClassifiable = kBytes >= 16 && kBytes <= 64 && kBytes % 16 == 0;
+
+// The masks of the kBytes bytes at p (all of which must be readable), eight bytes at a time.
+template <std::size_t kBytes = 64>
 inline ByteMasks ClassifyBytesByWords(const char* p) {
+  static_assert(kClassifiable<kBytes>);
   // A byte's high bit set where it is not the byte b (its bits differ somewhere), gathered for
   // eight bytes into eight bits: byte i to bit 56 + i of the product, without a carry (every bit
   // that the multiplication adds up has a place of its own).
@@ -43,10 +50,10 @@ inline ByteMasks ClassifyBytesByWords(const char* p) {
     return (((x & kLow7) + kLow7) | x) & kHigh;
   };
   ByteMasks m;
-  for (int k = 0; k < 8; ++k) {
+  for (std::size_t k = 0; k < kBytes / 8; ++k) {
     std::uint64_t w;
     std::memcpy(&w, p + 8 * k, 8);
-    const int at = 8 * k;
+    const std::size_t at = 8 * k;
     m.digits |= (~gather(NonDigitBytes(w)) & 0xFFu) << at;
     m.points |= (~gather(other(w, 0x2E2E2E2E2E2E2E2Eu)) & 0xFFu) << at;
     m.minuses |= (~gather(other(w, 0x2D2D2D2D2D2D2D2Du)) & 0xFFu) << at;
@@ -54,20 +61,23 @@ inline ByteMasks ClassifyBytesByWords(const char* p) {
   return m;
 }
 
-// The masks of the 64 bytes at p (all of which must be readable), as fast as the machine allows.
+// The masks of the kBytes bytes at p (all of which must be readable), as fast as the machine
+// allows.
+template <std::size_t kBytes = 64>
 inline ByteMasks ClassifyBytes(const char* p) {
+  static_assert(kClassifiable<kBytes>);
 #if defined(__SSE2__)
   ByteMasks m;
   const __m128i belowDigits = _mm_set1_epi8('0' - 1);
   const __m128i aboveDigits = _mm_set1_epi8('9' + 1);
   const __m128i point = _mm_set1_epi8('.');
   const __m128i minus = _mm_set1_epi8('-');
-  for (int k = 0; k < 4; ++k) {
+  for (std::size_t k = 0; k < kBytes / 16; ++k) {
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
     // Compared as signed bytes: those from 0x80 on are below every digit.
     const __m128i digit =
         _mm_and_si128(_mm_cmpgt_epi8(c, belowDigits), _mm_cmplt_epi8(c, aboveDigits));
-    const int at = 16 * k;
+    const std::size_t at = 16 * k;
     const auto bits = [](__m128i x) {
       return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(x)));
     };
@@ -77,7 +87,7 @@ inline ByteMasks ClassifyBytes(const char* p) {
   }
   return m;
 #else
-  return ClassifyBytesByWords(p);
+  return ClassifyBytesByWords<kBytes>(p);
 #endif
 }
 

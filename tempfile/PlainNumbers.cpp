@@ -65,28 +65,36 @@ inline unsigned LeadingDigits(const char* p) {
   return p;
 }
 
-// The bytes that the reading of a whole line at once needs at its start: the 64 whose classes are
-// found together, and the eight of a digit run's word from the last of them.
+// The bytes that the reading of a whole line at once needs at its start: the most whose classes
+// are found together, and the eight of a digit run's word from the last of them.
 constexpr std::size_t kLineWindow = 72;
 
+// What ReadFourInWindow gives for a line that may reach beyond the bytes it classified.
+constexpr std::size_t kBeyond = std::string_view::npos - 1;
+
 // Reads a plain line of four numbers at p, of which kLineWindow bytes may be read, when it is of
-// the common shape: within the first 64 bytes, four numbers of an optional minus, a whole part
-// and a fraction of at most eight digits each (1 to 15 digits in all), one blank between them and
-// a CR or LF after the last. Returns the line's length with v set, or npos for any other line
-// (which may still be a plain line, of another shape: the general way reads it then).
+// the common shape: within the first kBytes bytes, four numbers of an optional minus, a whole
+// part and a fraction of at most eight digits each (1 to 15 digits in all), one blank between them
+// and a CR or LF after the last. Returns the line's length with v set; kBeyond when the line
+// goes on past the bytes classified, so that more of them may show its shape; npos for any other
+// line (which may still be a plain line, of another shape: the general way reads it then).
 //
 // The line's separators are found at once from the masks of its bytes, so that its numbers do
 // not wait for each other and nothing branches on their shapes: mispredicted branches and the
 // chain from one number's end to the next would otherwise take most of the time a line costs.
 // The numbers are those of the general way: m / 10^fraction, the one correctly rounded division
 // of the whole number m of at most 15 digits (exact in a double) by an exact power of ten.
+template <std::size_t kBytes>
 std::size_t ReadFourInWindow(const char* p, double (&v)[4]) {
-  const ByteMasks masks = ClassifyBytes(p);
+  static_assert(kBytes + 8 <= kLineWindow);
+  const ByteMasks masks = ClassifyBytes<kBytes>(p);
   // The masks are walked with no shift by a variable count (which the baseline instruction set
   // makes through one register, at the cost of many moves): the lowest bit of a word and the bits
   // up to it come from subtracting one.
   constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
-  // The bytes that end a number; the last of the 64 ends one too, so that every search stops.
+  // The bytes that end a number: those beyond the classified ones too, and the last of the 64,
+  // so that every search stops at the latest there (and the bytes there then tell whether the
+  // line really ends).
   const std::uint64_t others = ~(masks.digits | masks.points | masks.minuses);
   const std::uint64_t points = masks.points;
   std::uint64_t ends = others | kTop;       // the ends from number k's on
@@ -94,22 +102,31 @@ std::size_t ReadFourInWindow(const char* p, double (&v)[4]) {
   std::uint64_t firstPoints = 0;
   unsigned start = 0;
   unsigned end = 0;
-  bool fits = true;
+  // The separators that are not a blank (the last a CR or an LF), and the parts' counts that
+  // are too large, gathered over the four numbers and looked at once.
+  unsigned separators = 0;
+  unsigned counts = 0;
   NumberParts parts[4];
   for (int k = 0; k < 4; ++k) {
     end = static_cast<unsigned>(std::countr_zero(ends));
     const std::uint64_t endBit = ends & (0 - ends);
-    fits &= k < 3 ? p[end] == ' ' : (p[end] == '\r') | (p[end] == '\n');
-    const unsigned sign = p[start & 63] == '-' ? 1u : 0u;  // past the window only when missing
+    separators |= k < 3 ? p[end] != ' ' : (p[end] != '\r') & (p[end] != '\n');
+    const unsigned sign = p[start] == '-' ? 1u : 0u;  // start is at most 64: within the window
     // The number's first point, or its end when it has none.
     const std::uint64_t found = (points & after) | endBit;
     const std::uint64_t pointBit = found & (0 - found);
     const auto point = static_cast<unsigned>(std::countr_zero(found | kTop));  // found has a bit
     firstPoints |= pointBit;
     const unsigned hasPoint = point < end ? 1u : 0u;
-    const unsigned whole = point - start - sign;  // wraps to a large value where start passes end
+    // The point stands at or after the start and at or before the end: the whole part wraps
+    // to a large value only where no digit is left (a minus alone past the classified bytes, or
+    // the search past the last of the 64), and then there are no places and the sum wraps too.
+    const unsigned whole = point - start - sign;
     const unsigned places = end - point - hasPoint;
-    fits &= (whole <= 8) & (places <= 8) & (whole + places - 1 < 15);
+    // Each count at most 8 where it plus 7 is below 16, and 1 to 15 digits in all where both
+    // the sum and the sum less one are below 16 (the sum 0 makes the latter large).
+    const unsigned digits = whole + places;
+    counts |= (whole + 7) | (places + 7) | digits | (digits - 1);
     parts[k] = {p + start + sign, whole, p + point + 1, places, sign != 0};
     after = ~(ends ^ (ends - 1));
     ends = (ends & (ends - 1)) | kTop;
@@ -120,9 +137,11 @@ std::size_t ReadFourInWindow(const char* p, double (&v)[4]) {
   // line is its number's first.
   const std::uint64_t line = ~after >> 1;  // the bytes before the fourth number's end
   const std::uint64_t starts = 1 | ((others & line) << 1);
-  fits &= (masks.minuses & line & ~starts) == 0;
-  fits &= (points & line & ~firstPoints) == 0;
-  if (!fits) return std::string_view::npos;
+  const bool fits = (separators | (counts >> 4)) == 0 &&
+                    (((masks.minuses & ~starts) | (points & ~firstPoints)) & line) == 0;
+  // A line whose fourth end was found at or past the classified bytes ends there, or later; one
+  // that ends before them has the same ends and shape whatever more bytes are classified.
+  if (!fits) return kBytes < 64 && end >= kBytes ? kBeyond : std::string_view::npos;
   FourValues(parts, v);
   return end;
 }
@@ -214,7 +233,10 @@ std::size_t ReadPlainFourNumbersLine(std::string_view bytes, double (&v)[4]) {
   if constexpr (std::endian::native == std::endian::little) {
     // One that starts with a plus is of no shape read at once: the general way reads it.
     if (numberFirst && bytes.size() >= kLineWindow) {
-      const std::size_t length = ReadFourInWindow(bytes.data(), v);
+      // Most lines end within the first 48 bytes: those are classified first, and the next 16
+      // only for a line that goes on past them.
+      std::size_t length = ReadFourInWindow<48>(bytes.data(), v);
+      if (length == kBeyond) length = ReadFourInWindow<64>(bytes.data(), v);
       if (length != std::string_view::npos) return length;
     }
   }

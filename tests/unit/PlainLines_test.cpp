@@ -132,6 +132,20 @@ TEST(PlainLines, LinesReadAtOnceAsTheSameLineInCodeUnits) {
       "1 2 3 4\x82",
       "--1 2 3 4",
       "1 2 3 4-",
+      // Lines of 47 to 53 bytes: the fourth number's end, or the third blank, before, at and
+      // after the 48th byte, where the first bytes classified end and the next are looked at.
+      "-1234567.1234567 -1234567.1234567 -123.12345 -1",
+      "-1234567.1234567 -1234567.1234567 -1234.12345 -1",
+      "-1234567.1234567 -1234567.1234567 -1234.123456 -1",
+      "-1234567.1234567 -1234567.1234567 -12345.123456 -1",
+      "1234567.1234567 -1234567.1234567 -1234567.123456 -5",
+      "1234567.1234567 -1234567.1234567 1234567.1234567 5.5",
+      "1234567.1234567 -1234567.1234567 -1234567.1234567 -.5",
+      "1234567.1234567 -1234567.1234567 -1234567.1234567 -",
+      "1234567.1234567 -1234567.1234567 -1234567.1234567 1-2",
+      "1234567.1234567 -1234567.1234567 -1234567.1234567 1.2.3",
+      "1234567.1234567 -1234567.1234567 -1234567.123456 --5",
+      "1234567.1234567 -1234567.1234567 -1234567.123456 ",
       // Long lines: the fourth number's end at or beyond the classified bytes.
       "-1234567.1234567 -1234567.1234567 -1234567.1234567 -123456.1234567",
       "-1234567.1234567 -1234567.1234567 -1234567.1234567 -1234567.1234567",
@@ -285,9 +299,11 @@ TEST(PlainLines, FourValuesAsTextToFloat) {
   }
 }
 
-// The classes of 64 bytes as masks, by SSE2 where built for it and a word at a time, against the
-// classes byte by byte.
+// The classes of 64 bytes, and of the first 48 of them, as masks, by SSE2 where built for it and
+// a word at a time, against the classes byte by byte: no bit set beyond the bytes classified.
 TEST(PlainLines, ByteMasksMarkDigitsPointsAndMinuses) {
+  using JwwGaibu::detail::ClassifyBytes;
+  using JwwGaibu::detail::ClassifyBytesByWords;
   std::string bytes;
   for (int c = 0; c < 256; ++c) bytes += static_cast<char>(c);
   bytes += "0123456789.-+ \r\n0.-9/:,";
@@ -300,12 +316,21 @@ TEST(PlainLines, ByteMasksMarkDigitsPointsAndMinuses) {
       points |= std::uint64_t{c == '.'} << i;
       minuses |= std::uint64_t{c == '-'} << i;
     }
-    for (const auto& m : {JwwGaibu::detail::ClassifyBytes(bytes.data() + at),
-                          JwwGaibu::detail::ClassifyBytesByWords(bytes.data() + at)}) {
+    const char* const p = bytes.data() + at;
+    constexpr std::uint64_t kFirst48 = (std::uint64_t{1} << 48) - 1;
+    struct Classified {
+      JwwGaibu::detail::ByteMasks masks;
+      std::uint64_t bytes;  // the bits of the bytes classified
+    };
+    for (const Classified& c : {Classified{ClassifyBytes(p), ~std::uint64_t{0}},
+                                Classified{ClassifyBytesByWords(p), ~std::uint64_t{0}},
+                                Classified{ClassifyBytes<48>(p), kFirst48},
+                                Classified{ClassifyBytesByWords<48>(p), kFirst48}}) {
       SCOPED_TRACE(at);
-      EXPECT_EQ(m.digits, digits);
-      EXPECT_EQ(m.points, points);
-      EXPECT_EQ(m.minuses, minuses);
+      SCOPED_TRACE(c.bytes == kFirst48 ? "48 bytes" : "64 bytes");
+      EXPECT_EQ(c.masks.digits, digits & c.bytes);
+      EXPECT_EQ(c.masks.points, points & c.bytes);
+      EXPECT_EQ(c.masks.minuses, minuses & c.bytes);
     }
   }
 }
