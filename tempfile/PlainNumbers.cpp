@@ -227,8 +227,13 @@ bool ReadPlainFourNumbers(std::string_view line, double (&v)[4]) {
 
 std::size_t ReadPlainFourNumbersLine(std::string_view bytes, double (&v)[4]) {
   // A line that starts with another character than a number's (a keyword) is no plain line.
+  // A minus, a point or a digit is told by one bit of a mask, without a branch on which of them
+  // it is: the first number's sign changes from line to line, and such a branch would often be
+  // mispredicted.
   const char first = bytes.empty() ? ' ' : bytes[0];
-  const bool numberFirst = (first >= '0' && first <= '9') || first == '.' || first == '-';
+  const unsigned offset = static_cast<unsigned char>(first) - unsigned{'-'};
+  constexpr unsigned kFirstOfNumber = 0x1FFB;  // from '-': '-', '.', not '/', '0' to '9'
+  const bool numberFirst = (offset < 13) & (((kFirstOfNumber >> (offset & 15)) & 1) != 0);
   if (!numberFirst && first != '+') return std::string_view::npos;
   if constexpr (std::endian::native == std::endian::little) {
     // One that starts with a plus is of no shape read at once: the general way reads it.
