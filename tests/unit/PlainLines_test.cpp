@@ -94,7 +94,7 @@ TEST(PlainLines, BytesReadAsTheSameLineInCodeUnits) {
 // bytes of the file): every shape that way takes or leaves to the general way reads as the same
 // line in code units does, bit for bit, and ends where it does.
 TEST(PlainLines, LinesReadAtOnceAsTheSameLineInCodeUnits) {
-  const std::string lines[] = {
+  std::vector<std::string> lines = {
       // Taken at once: signs, leading zeros, points without digits on one side, 8 + 7 digits.
       "1 2 3 4",
       "-19956.5012 15573.4757 -5495.3011 -260",
@@ -152,6 +152,11 @@ TEST(PlainLines, LinesReadAtOnceAsTheSameLineInCodeUnits) {
       "00000000000000000000000000000000000000000000000000000000001 2 3 4",
       "1 2 3 0000000000000000000000000000000000000000000000000000000000000000004",
   };
+  // Every byte first, before and in place of the first number's first character.
+  for (int c = 1; c < 256; ++c) {
+    lines.push_back(std::string(1, static_cast<char>(c)) + "5 -6 7 8");
+    lines.push_back(std::string(1, static_cast<char>(c)) + " -6 7 8");
+  }
   // After the line: its end in every form, or a character that continues it, then the bytes of
   // further lines, enough for the line to be read at once.
   const std::string more(80, '7');
