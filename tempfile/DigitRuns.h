@@ -34,6 +34,8 @@ inline constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
 inline constexpr std::uint64_t kPowers[] = {1,      10,      100,      1000,     10000,
                                             100000, 1000000, 10000000, 100000000};
 inline constexpr double kSigns[] = {1.0, -1.0};
+// The same as sign bits: flipping a quotient's sign is exactly its product with -1.
+inline constexpr double kSignBits[] = {0.0, -0.0};
 
 // The word of the n digits (0 to 8) at p, as the values 0 to 9 in its top n bytes, the first
 // digit in the lowest of them (on a little-endian machine, as the bytes stand in memory).
@@ -86,7 +88,8 @@ inline void FourValues(const NumberParts (&parts)[4], double (&v)[4]) {
   using namespace digit_runs;
   // The eight runs two to a register, whole part and fraction of one number; their digits
   // combined in pairs, fours and eights as in RunValue, four runs at a time. Then in doubles:
-  // whole * 10^places + fraction is m exactly (below 10^15), divided and signed as above.
+  // whole * 10^places + fraction is m exactly (below 10^15), divided as above and its sign bit
+  // flipped for a minus (which shortens the chain of each line by a multiplication).
   const __m128i low = _mm_set1_epi16(0x00FF);
   const __m128i ten = _mm_set1_epi16(10);
   const __m128i hundred = _mm_set1_epi32(100 | (1 << 16));
@@ -110,9 +113,9 @@ inline void FourValues(const NumberParts (&parts)[4], double (&v)[4]) {
     const __m128d wholes = _mm_cvtepi32_pd(sorted);
     const __m128d fractions = _mm_cvtepi32_pd(_mm_srli_si128(sorted, 8));
     const __m128d tens = _mm_set_pd(kTens[b.places], kTens[a.places]);
-    const __m128d signs = _mm_set_pd(kSigns[b.negative ? 1 : 0], kSigns[a.negative ? 1 : 0]);
+    const __m128d signs = _mm_set_pd(kSignBits[b.negative ? 1 : 0], kSignBits[a.negative ? 1 : 0]);
     const __m128d m = _mm_add_pd(_mm_mul_pd(wholes, tens), fractions);
-    _mm_storeu_pd(v + 2 * h, _mm_mul_pd(_mm_div_pd(m, tens), signs));
+    _mm_storeu_pd(v + 2 * h, _mm_xor_pd(_mm_div_pd(m, tens), signs));
   }
 #else
   FourValuesByWords(parts, v);
