@@ -109,8 +109,11 @@ class Internals {
       StampAttributes(d, att);
       TJwwEntNo* entry = d.EntNo.data() + d.EntN;
       T* rec = arr.data() + count;
+      // The count held apart from the records, which the compiler must otherwise read again
+      // after every record written (a record's ints may be the count, for all it knows).
+      const int first = count;
       for (std::size_t j = 0; j < m; ++j) {
-        entry[j] = TJwwEntNo{yn, count + static_cast<int>(j)};
+        entry[j] = TJwwEntNo{yn, first + static_cast<int>(j)};
         rec[j].att = att;
         fill(rec[j], k + j);
       }

@@ -35,8 +35,9 @@ void AppendFour(std::vector<double>& numbers, const double (&v)[4]) {
 }
 
 // Appends a plain four-number line to out: one more line of the run of plain lines that out's
-// lines end with, or the first of a new run.
-void AppendPlainLine(PreparedPiece& out, const double (&v)[4]) {
+// lines end with, or the first of a new run. Inlined where the lines are read: most lines of a
+// large selection come here.
+[[gnu::always_inline]] inline void AppendPlainLine(PreparedPiece& out, const double (&v)[4]) {
   if (!out.lines.empty() && out.lines.back().kind == PreparedPiece::Kind::Four &&
       out.lines.back().count < PreparedPiece::kMaxRun) {
     ++out.lines.back().count;
