@@ -300,12 +300,13 @@ bool detail::Internals::LoadPieces(TJGdata& d, detail::PieceSource& source, unsi
       // the string built for the token it keeps.
       const int keptToken = detail::KeptToken(form);
       std::u16string* const string = keptToken >= 0 && kept != keptEnd ? kept++ : nullptr;
+      const detail::TokenRange numbers = form.Ahead(n);
       ReadLine(d,
                detail::LineTokens{nullptr, n, v, t, piece.text.data(), piece.scratch.data(), string,
-                                  keptToken},
+                                  keptToken, numbers.first, numbers.end},
                form);
       t += n;
-      v += std::min(n, detail::kNumbersAhead);
+      v += numbers.end - numbers.first;
       reserve(++k);
     }
     finish();

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "tempfile/LineTokenizer.h"
+
 namespace JwwGaibu::detail {
 
 namespace {
@@ -46,6 +48,16 @@ constexpr bool KeptTokensWithinEveryLine() {
   return true;
 }
 static_assert(KeptTokensWithinEveryLine());
+
+// The numbers read ahead of a line lie among its first kNumbersAhead tokens, within its count.
+constexpr bool NumbersAheadWithinTheLines() {
+  for (const LineForm& f : kLineForms) {
+    const TokenRange r = f.doubles;
+    if (r.first < 0 || r.first > r.end || r.end > kNumbersAhead) return false;
+  }
+  return true;
+}
+static_assert(NumbersAheadWithinTheLines());
 
 // A keyed form's key, at most four code units, packed into a word 16 bits a unit (the first in
 // the lowest bits), as the first units of t0 are: one comparison of words tests a key.

@@ -153,8 +153,9 @@ int LineTokenizer::TokenizeAscii(std::u16string_view line, const char* bytes,
                                  std::size_t readable) {
 #if defined(__SSE2__)
   // The masks of the 64 bytes from the line's start: its blanks and TABs, and the characters that
-  // turn splitting off. A line without the latter is its runs of other characters, each a token,
-  // and an empty last token after a separator at its very end (as Tokenize cuts it).
+  // turn splitting off. The line up to the first of the latter is its runs of other characters,
+  // each a token; a line without one has an empty last token after a separator at its very end,
+  // and the rest of any other joins its last token (as Tokenize cuts it).
   constexpr std::size_t kWindow = 64;
   const std::size_t n = line.size();
   if (n == 0 || n > kWindow || readable < kWindow) return Tokenize(line);
@@ -173,13 +174,21 @@ int LineTokenizer::TokenizeAscii(std::u16string_view line, const char* bytes,
                 << (16 * k);
   }
   const std::uint64_t inLine = n == kWindow ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
-  if ((specials & inLine) != 0) return Tokenize(line);
+  // Splitting ends at the first quote or equals sign: the tokens before it are the runs before it.
+  const std::uint64_t special = specials & inLine;
+  const auto end = special != 0 ? static_cast<std::size_t>(std::countr_zero(special)) : n;
+  const std::uint64_t split = end == kWindow ? inLine : (std::uint64_t{1} << end) - 1;
+  const std::uint64_t runs = ~separators & split;
+  const char16_t* const p = line.data();
+  // The token that the quote or the equals sign meets: the last run, when it reaches up to it.
+  const bool underway = end > 0 && ((runs >> (end - 1)) & 1) != 0;
+  // A quote inside a token with more after it joins two parts of the line: Tokenize moves it to
+  // its buffer.
+  if (special != 0 && underway && bytes[end] == '"' && end + 1 < n) return Tokenize(line);
   count_ = 0;
   scratch_.clear();
-  const std::uint64_t runs = ~separators & inLine;
   std::uint64_t starts = runs & ~(runs << 1);  // the first character of each run
   std::uint64_t lasts = runs & ~(runs >> 1);   // and its last
-  const char16_t* const p = line.data();
   while (starts != 0) {
     const auto first = static_cast<std::size_t>(std::countr_zero(starts));
     const auto last = static_cast<std::size_t>(std::countr_zero(lasts));
@@ -187,8 +196,26 @@ int LineTokenizer::TokenizeAscii(std::u16string_view line, const char* bytes,
     starts &= starts - 1;
     lasts &= lasts - 1;
   }
-  if (((separators >> (n - 1)) & 1) != 0 && count_ > 0) {
-    tokens_[static_cast<std::size_t>(count_++)] = std::u16string_view();
+  if (special == 0) {
+    if (((separators >> (n - 1)) & 1) != 0 && count_ > 0) {
+      tokens_[static_cast<std::size_t>(count_++)] = std::u16string_view();
+    }
+    return count_;
+  }
+  // The rest of the line joins the token underway or a new one: an equals sign kept, a quote
+  // dropped; nothing after a quote leaves an empty last token, and a line of nothing else is
+  // ignored.
+  if (bytes[end] == '=') {
+    if (underway) {
+      std::u16string_view& t = tokens_[static_cast<std::size_t>(count_ - 1)];
+      t = std::u16string_view(t.data(), static_cast<std::size_t>(p + n - t.data()));
+    } else {
+      tokens_[static_cast<std::size_t>(count_++)] = std::u16string_view(p + end, n - end);
+    }
+  } else if (!underway) {
+    tokens_[static_cast<std::size_t>(count_++)] =
+        end + 1 < n ? std::u16string_view(p + end + 1, n - end - 1) : std::u16string_view();
+    if (count_ == 1 && end + 1 == n) count_ = 0;
   }
   return count_;
 #else
@@ -199,6 +226,7 @@ int LineTokenizer::TokenizeAscii(std::u16string_view line, const char* bytes,
 }
 
 double LineTokens::ReadNumber(int k) const {
+  if (k >= 0 && k < count) ++numbersReadLate;
   return MyFunc::TextToFloat(Token(k));
 }
 

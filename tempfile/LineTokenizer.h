@@ -29,8 +29,8 @@ class LineTokenizer {
 
   // The same for a line of ASCII bytes widened: bytes holds line's code units as bytes, one for
   // each, and readable bytes from there may be read (those beyond the line are not looked at).
-  // The tokens are the same views of line as Tokenize gives; a short line without a quote or an
-  // equals sign is cut from the masks of its bytes.
+  // The tokens are the same views of line as Tokenize gives; a short line is cut from the masks
+  // of its bytes, unless a quote falls inside a token that the line goes on after.
   int TokenizeAscii(std::u16string_view line, const char* bytes, std::size_t readable);
 
   // The count of the last Tokenize.
@@ -55,8 +55,8 @@ class LineTokenizer {
   std::u16string scratch_;
 };
 
-// The numbers the loading threads read ahead of a tokenized line: those of its first tokens, which
-// cover every field that the line forms read as a number.
+// The most numbers the loading threads read ahead of a tokenized line: those of the tokens that
+// its form reads as Double fields, all among its first kNumbersAhead tokens.
 inline constexpr int kNumbersAhead = 17;
 
 // Where one token of a line prepared ahead lies: in the text of its piece, or in the piece's
@@ -73,8 +73,8 @@ struct TokenPlace {
 struct LineTokens {
   const std::u16string_view* tokens = nullptr;  // count views, or nullptr when places are given
   int count = 0;
-  // numbers[k] is TextToFloat(Token(k)) for k below the smaller of count and kNumbersAhead;
-  // nullptr when none were read ahead.
+  // numbers[k - numbersFrom] is TextToFloat(Token(k)) for k from numbersFrom up to the smallest
+  // of numbersEnd, count and kNumbersAhead; nullptr when none were read ahead.
   const double* numbers = nullptr;
   // When tokens is nullptr: count places, in text or in scratch.
   const TokenPlace* places = nullptr;
@@ -84,6 +84,10 @@ struct LineTokens {
   // handler to take; nullptr when none was (the line was not prepared ahead, or not by a worker).
   std::u16string* kept = nullptr;
   int keptToken = -1;
+  int numbersFrom = 0;
+  int numbersEnd = kNumbersAhead;
+  // The Number calls for a token of the line that was not read ahead, each read from its text.
+  mutable int numbersReadLate = 0;
 
   std::u16string_view Token(int k) const {
     if (k < 0 || k >= count) return std::u16string_view();
@@ -100,7 +104,10 @@ struct LineTokens {
   // The token as a Double field reads it: TextToFloat, 0 for a missing token. The numbers read
   // ahead are taken here, in the caller; the others are read from the token's text.
   double Number(int k) const {
-    if (numbers != nullptr && k >= 0 && k < count && k < kNumbersAhead) return numbers[k];
+    if (numbers != nullptr && k >= numbersFrom && k < numbersEnd && k < count &&
+        k < kNumbersAhead) {
+      return numbers[k - numbersFrom];
+    }
     return ReadNumber(k);
   }
 

@@ -82,10 +82,16 @@ void PrepareTokens(std::u16string_view line, PreparedPiece& out, LineTokenizer& 
       entry.inScratch = 1;
       out.scratch.append(t);
     }
-    if (k >= kNumbersAhead) continue;
+  }
+  // Only the numbers that the form's handler reads: a keyword, a text or a whole number is never
+  // read as one.
+  const TokenRange ahead = form->Ahead(n);
+  for (int k = ahead.first; k < ahead.end; ++k) {
+    const std::u16string_view t = tokenizer.Token(k);
     double number = 0;
     bool read = false;
-    if (bytes != nullptr && inLine) {
+    if (bytes != nullptr && std::less_equal<>()(line.data(), t.data()) &&
+        std::less_equal<>()(t.data(), line.data() + line.size())) {
       // A token of the line's own stands at the same place in its bytes.
       const auto at = static_cast<std::size_t>(t.data() - line.data());
       read = at + kShortNumberWindow <= readable && ReadShortNumber(bytes + at, t.size(), number);

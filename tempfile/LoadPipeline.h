@@ -23,8 +23,8 @@ namespace JwwGaibu::detail {
 
 // A piece decoded and its lines cut and read as far as they can be without the reading state:
 // the plain four-number lines read (ReadPlainFourNumbers) and kept in runs, the other lines
-// tokenized and matched with their line form, their first numbers read (kNumbersAhead) and, on a
-// worker thread, the tokens that their records keep (KeptToken: texts, block names) built as
+// tokenized and matched with their line form, the numbers that their form reads ahead read and, on
+// a worker thread, the tokens that their records keep (KeptToken: texts, block names) built as
 // strings of their own, for the records to take. Lines that fit no form are left out: they change
 // nothing.
 struct PreparedPiece {
@@ -47,8 +47,8 @@ struct PreparedPiece {
   std::vector<Line> lines;      // the lines that fit a form, in order
   std::vector<Token> tokens;    // the tokens of the Tokens lines, count by count, in order
   std::u16string scratch;       // the tokens that are no contiguous part of their line
-  std::vector<double> numbers;  // four for each Four line, and for each Tokens line those of its
-                                // first min(count, kNumbersAhead) tokens, in order
+  std::vector<double> numbers;  // four for each Four line, and for each Tokens line those of the
+                                // tokens its form reads ahead (LineForm::Ahead), in order
   bool byWorker = false;  // a worker thread prepared it: strings holds the kept tokens, and the
                           // piece lies in another processor's cache
   // When byWorker: the kept token of each Tokens line whose form keeps one, in order, each for its

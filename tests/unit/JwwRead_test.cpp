@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "TJGdata/JwwGaibu.h"
+#include "common/MyFunc.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/TextFile.h"
 #include "tempfile/LineForms.h"
@@ -262,6 +263,13 @@ TEST(JwwReadTokenizer, PreparedTokensResolveFromTheirPlaces) {
   EXPECT_TRUE(t.Token(n).empty());
   EXPECT_EQ(t.Number(n), 0.0);
   EXPECT_EQ(t.Number(-1), 0.0);
+  // Read ahead for tokens 2 and 3 only: those are taken as they stand; the tokens before and
+  // after them are read from their texts, and counted as read late.
+  const LineTokens some{
+      nullptr, 6, numbers.data(), places.data(), text.data(), scratch.data(), nullptr, -1, 2, 4};
+  const double expected[] = {1, 100, 101, -3};
+  for (int k = 1; k < 5; ++k) EXPECT_EQ(some.Number(k), expected[k - 1]) << k;
+  EXPECT_EQ(some.numbersReadLate, 2);
 }
 
 // A record's string is the one built ahead for the token it keeps, moved out and so taken once;
@@ -364,6 +372,33 @@ TEST(JwwReadForms, EveryRowTakesItsLineAndPassesOnANearMiss) {
     tested.insert(c.row);
   }
   for (const auto& form : kLineForms) EXPECT_TRUE(tested.count(form.row)) << "row " << form.row;
+}
+
+// Every handler takes all the numbers it reads from those read ahead for its form, so that the
+// loading threads read no other token as a number and the handlers read none again: the good line
+// of each row, and the lines whose optional fields some handlers read.
+TEST(JwwReadForms, EveryHandlerReadsItsNumbersFromThoseReadAhead) {
+  std::vector<std::u16string> lines = {u"cn0 1.5 2.5 0.5 3", u"lc10 7", u"hp2ln 1.5 -2",
+                                       u"cs 1 2 3 4 \"5", u"sc 1 2 3 4 5 6 7 8 9 10"};
+  for (const FormCase& c : FormCases()) lines.push_back(c.good);
+  LineTokenizer tokenizer;
+  for (const std::u16string& line : lines) {
+    SCOPED_TRACE(U8(line));
+    const int n = tokenizer.Tokenize(line);
+    const JwwGaibu::detail::LineForm* form = FindLineForm(tokenizer.Token(0), n);
+    ASSERT_NE(form, nullptr);
+    const JwwGaibu::detail::TokenRange ahead = form->Ahead(n);
+    std::vector<double> numbers;
+    for (int k = ahead.first; k < ahead.end; ++k) {
+      numbers.push_back(MyFunc::TextToFloat(tokenizer.Token(k)));
+    }
+    const JwwGaibu::detail::LineTokens tokens{
+        tokenizer.Tokens(), n,        numbers.data(), nullptr, nullptr, nullptr, nullptr, -1,
+        ahead.first,        ahead.end};
+    TJGdata g;
+    form->read(g, tokens, form->code);
+    EXPECT_EQ(tokens.numbersReadLate, 0) << "row " << form->row;
+  }
 }
 
 TEST(JwwReadForms, KeysAndCountsOfTheSharedRows) {
