@@ -11,7 +11,7 @@ namespace {
 
 // The search keeps the table's order but looks only at the forms that can fit: the "contains"
 // form first (it is the table's first row), then the keyed forms whose key starts with t0's first
-// character, in table order, then the form for any t0 (the table's last row). A line of four
+// two characters, in table order, then the form for any t0 (the table's last row). A line of four
 // numbers, the commonest line by far, thus costs one short search for "file=" and one count test.
 constexpr bool FirstAndLastAreSpecial() {
   for (std::size_t i = 0; i < kLineForms.size(); ++i) {
@@ -90,35 +90,60 @@ struct Candidate {
   std::uint8_t form = 0;  // its index in kLineForms
 };
 
-// The keyed forms grouped by their key's first unit, each group in table order.
-struct Buckets {
+// The keyed forms grouped by the first two units of their key (a key of one unit, which t0 must
+// equal, by that unit and 0), each group in table order: a first token looks only at the forms
+// that start as it does, a handful at most.
+constexpr std::size_t kGroups = 128 * 128;
+
+constexpr std::size_t GroupOf(char16_t first, char16_t second) {
+  return std::size_t{first} * 128 + second;
+}
+
+constexpr bool KeysOfOneUnitAreExact() {
+  for (const LineForm& f : kLineForms) {
+    if (f.test == KeyTest::BeginsWith && f.key.size() < 2) return false;
+  }
+  return true;
+}
+static_assert(KeysOfOneUnitAreExact());
+
+struct Groups {
   std::array<Candidate, kLineForms.size()> candidates{};
-  std::array<std::uint8_t, 129> start{};  // group c is candidates[start[c], start[c + 1])
+  std::array<std::uint8_t, kGroups + 1> start{};  // group g is candidates[start[g], start[g + 1])
 };
 
-constexpr Buckets MakeBuckets() {
-  Buckets b{};
-  std::size_t used = 0;
-  for (std::size_t c = 0; c < 128; ++c) {
-    b.start[c] = static_cast<std::uint8_t>(used);
-    for (std::size_t i = 0; i < kLineForms.size(); ++i) {
-      const LineForm& f = kLineForms[i];
-      if (f.test != KeyTest::Is && f.test != KeyTest::BeginsWith) continue;
-      if (f.key[0] != c) continue;
-      Candidate& k = b.candidates[used++];
-      k.key = Packed(f.key);
-      k.mask = f.key.size() == kPackedUnits ? ~std::uint64_t{0}
-                                            : (std::uint64_t{1} << (16 * f.key.size())) - 1;
-      k.length = static_cast<std::uint8_t>(f.key.size());
-      k.exact = f.test == KeyTest::Is;
-      k.form = static_cast<std::uint8_t>(i);
-    }
+constexpr Groups MakeGroups() {
+  Groups b{};
+  // The size of each group, then where each starts, then the forms in table order.
+  std::array<std::uint8_t, kGroups + 1> filled{};
+  const auto group = [](const LineForm& f) {
+    return GroupOf(f.key[0], f.key.size() > 1 ? f.key[1] : char16_t{0});
+  };
+  const auto keyed = [](const LineForm& f) {
+    return f.test == KeyTest::Is || f.test == KeyTest::BeginsWith;
+  };
+  for (const LineForm& f : kLineForms) {
+    if (keyed(f)) ++b.start[group(f) + 1];
   }
-  b.start[128] = static_cast<std::uint8_t>(used);
+  for (std::size_t g = 0; g < kGroups; ++g) {
+    b.start[g + 1] = static_cast<std::uint8_t>(b.start[g + 1] + b.start[g]);
+    filled[g] = b.start[g];
+  }
+  for (std::size_t i = 0; i < kLineForms.size(); ++i) {
+    const LineForm& f = kLineForms[i];
+    if (!keyed(f)) continue;
+    Candidate& k = b.candidates[filled[group(f)]++];
+    k.key = Packed(f.key);
+    k.mask = f.key.size() == kPackedUnits ? ~std::uint64_t{0}
+                                          : (std::uint64_t{1} << (16 * f.key.size())) - 1;
+    k.length = static_cast<std::uint8_t>(f.key.size());
+    k.exact = f.test == KeyTest::Is;
+    k.form = static_cast<std::uint8_t>(i);
+  }
   return b;
 }
 
-constexpr Buckets kBuckets = MakeBuckets();
+constexpr Groups kGroupsOfForms = MakeGroups();
 
 }  // namespace
 
@@ -128,11 +153,12 @@ const LineForm* FindLineForm(std::u16string_view t0, int n) {
       contains.CountFits(n)) {
     return &contains;
   }
-  if (!t0.empty() && t0[0] < 128) {
-    const std::size_t c = t0[0];
+  const char16_t second = t0.size() > 1 ? t0[1] : char16_t{0};
+  if (!t0.empty() && t0[0] < 128 && second < 128) {
+    const std::size_t g = GroupOf(t0[0], second);
     const std::uint64_t units = Packed(t0);
-    for (std::size_t k = kBuckets.start[c]; k < kBuckets.start[c + 1]; ++k) {
-      const Candidate& key = kBuckets.candidates[k];
+    for (std::size_t k = kGroupsOfForms.start[g]; k < kGroupsOfForms.start[g + 1]; ++k) {
+      const Candidate& key = kGroupsOfForms.candidates[k];
       const bool length = key.exact ? t0.size() == key.length : t0.size() >= key.length;
       if (length && (units & key.mask) == key.key) {
         const LineForm& f = kLineForms[key.form];
