@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,9 @@
 namespace JwwGaibu::detail {
 
 namespace {
+
+// The most code units of a line cut from masks: one bit each in a word.
+constexpr std::size_t kWindow = 64;
 
 // Half-width katakana are narrow characters above U+F8F1: the host's reader drops them from
 // every token.
@@ -90,6 +94,47 @@ class TokenUnderway {
 }  // namespace
 
 int LineTokenizer::Tokenize(std::u16string_view line) {
+#if defined(__SSE2__)
+  // A short line is cut from the masks of its code units, copied to a window of their own (the
+  // line may end where its text does): the separators, the characters that turn splitting off and
+  // the dropped katakana, which only the general way below takes.
+  const std::size_t n = line.size();
+  if (n > 0 && n <= kWindow) {
+    alignas(16) char16_t units[kWindow] = {};
+    std::memcpy(units, line.data(), n * sizeof(char16_t));
+    std::uint64_t separators = 0;
+    std::uint64_t specials = 0;
+    std::uint64_t dropped = 0;
+    for (std::size_t k = 0; k < kWindow / 16; ++k) {
+      const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(units + 16 * k));
+      const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(units + 16 * k + 8));
+      // Each unit's test as one bit, sixteen units at a time.
+      const auto bits = [&](auto test) {
+        const int mask = _mm_movemask_epi8(_mm_packs_epi16(test(a), test(b)));
+        return static_cast<std::uint64_t>(static_cast<unsigned>(mask)) << (16 * k);
+      };
+      const auto is = [](__m128i c, char16_t x) {
+        return _mm_cmpeq_epi16(c, _mm_set1_epi16(static_cast<short>(x)));
+      };
+      separators |= bits([&](__m128i c) { return _mm_or_si128(is(c, u' '), is(c, u'\t')); });
+      specials |= bits([&](__m128i c) { return _mm_or_si128(is(c, u'"'), is(c, u'=')); });
+      // U+FF61 to U+FF9F: -159 to -97 as signed 16-bit values.
+      dropped |= bits([](__m128i c) {
+        return _mm_and_si128(_mm_cmpgt_epi16(c, _mm_set1_epi16(-160)),
+                             _mm_cmplt_epi16(c, _mm_set1_epi16(-96)));
+      });
+    }
+    const std::uint64_t inLine = n == kWindow ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+    if ((dropped & inLine) == 0) {
+      const int count = CutFromMasks(line, separators, specials);
+      if (count >= 0) return count;
+    }
+  }
+#endif
+  return TokenizeByCharacters(line);
+}
+
+int LineTokenizer::TokenizeByCharacters(std::u16string_view line) {
   count_ = 0;
   scratch_.clear();
   const std::size_t n = line.size();
@@ -149,30 +194,10 @@ int LineTokenizer::Tokenize(std::u16string_view line) {
   return count_;
 }
 
-int LineTokenizer::TokenizeAscii(std::u16string_view line, const char* bytes,
-                                 std::size_t readable) {
 #if defined(__SSE2__)
-  // The masks of the 64 bytes from the line's start: its blanks and TABs, and the characters that
-  // turn splitting off. The line up to the first of the latter is its runs of other characters,
-  // each a token; a line without one has an empty last token after a separator at its very end,
-  // and the rest of any other joins its last token (as Tokenize cuts it).
-  constexpr std::size_t kWindow = 64;
+int LineTokenizer::CutFromMasks(std::u16string_view line, std::uint64_t separators,
+                                std::uint64_t specials) {
   const std::size_t n = line.size();
-  if (n == 0 || n > kWindow || readable < kWindow) return Tokenize(line);
-  std::uint64_t separators = 0;
-  std::uint64_t specials = 0;
-  for (int k = 0; k < 4; ++k) {
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k));
-    const auto bits = [](__m128i x) {
-      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(x)));
-    };
-    separators |= bits(_mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(' ')),
-                                    _mm_cmpeq_epi8(c, _mm_set1_epi8('\t'))))
-                  << (16 * k);
-    specials |= bits(_mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('"')),
-                                  _mm_cmpeq_epi8(c, _mm_set1_epi8('='))))
-                << (16 * k);
-  }
   const std::uint64_t inLine = n == kWindow ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
   // Splitting ends at the first quote or equals sign: the tokens before it are the runs before it.
   const std::uint64_t special = specials & inLine;
@@ -182,9 +207,9 @@ int LineTokenizer::TokenizeAscii(std::u16string_view line, const char* bytes,
   const char16_t* const p = line.data();
   // The token that the quote or the equals sign meets: the last run, when it reaches up to it.
   const bool underway = end > 0 && ((runs >> (end - 1)) & 1) != 0;
-  // A quote inside a token with more after it joins two parts of the line: Tokenize moves it to
-  // its buffer.
-  if (special != 0 && underway && bytes[end] == '"' && end + 1 < n) return Tokenize(line);
+  // A quote inside a token with more after it joins two parts of the line: the general way moves
+  // it to the buffer.
+  if (special != 0 && underway && p[end] == u'"' && end + 1 < n) return -1;
   count_ = 0;
   scratch_.clear();
   std::uint64_t starts = runs & ~(runs << 1);  // the first character of each run
@@ -205,7 +230,7 @@ int LineTokenizer::TokenizeAscii(std::u16string_view line, const char* bytes,
   // The rest of the line joins the token underway or a new one: an equals sign kept, a quote
   // dropped; nothing after a quote leaves an empty last token, and a line of nothing else is
   // ignored.
-  if (bytes[end] == '=') {
+  if (p[end] == u'=') {
     if (underway) {
       std::u16string_view& t = tokens_[static_cast<std::size_t>(count_ - 1)];
       t = std::u16string_view(t.data(), static_cast<std::size_t>(p + n - t.data()));
@@ -218,6 +243,34 @@ int LineTokenizer::TokenizeAscii(std::u16string_view line, const char* bytes,
     if (count_ == 1 && end + 1 == n) count_ = 0;
   }
   return count_;
+}
+#endif
+
+int LineTokenizer::TokenizeAscii(std::u16string_view line, const char* bytes,
+                                 std::size_t readable) {
+#if defined(__SSE2__)
+  // The masks of the 64 bytes from the line's start: its blanks and TABs, and the characters that
+  // turn splitting off. The line up to the first of the latter is its runs of other characters,
+  // each a token; a line without one has an empty last token after a separator at its very end,
+  // and the rest of any other joins its last token (as Tokenize cuts it).
+  const std::size_t n = line.size();
+  if (n == 0 || n > kWindow || readable < kWindow) return Tokenize(line);
+  std::uint64_t separators = 0;
+  std::uint64_t specials = 0;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k));
+    const auto bits = [](__m128i x) {
+      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(x)));
+    };
+    separators |= bits(_mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(' ')),
+                                    _mm_cmpeq_epi8(c, _mm_set1_epi8('\t'))))
+                  << (16 * k);
+    specials |= bits(_mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('"')),
+                                  _mm_cmpeq_epi8(c, _mm_set1_epi8('='))))
+                << (16 * k);
+  }
+  const int count = CutFromMasks(line, separators, specials);
+  return count >= 0 ? count : TokenizeByCharacters(line);
 #else
   static_cast<void>(bytes);
   static_cast<void>(readable);

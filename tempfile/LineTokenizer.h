@@ -33,6 +33,10 @@ class LineTokenizer {
   // of its bytes, unless a quote falls inside a token that the line goes on after.
   int TokenizeAscii(std::u16string_view line, const char* bytes, std::size_t readable);
 
+  // The same, character by character: the general way, which takes every line (Tokenize cuts a
+  // short line without a dropped katakana from masks, with the same views).
+  int TokenizeByCharacters(std::u16string_view line);
+
   // The count of the last Tokenize.
   int Count() const { return count_; }
 
@@ -47,6 +51,12 @@ class LineTokenizer {
   }
 
  private:
+  // Cuts line, at most 64 code units without a dropped katakana, from the masks of its
+  // separators and of the characters that turn splitting off (bit i for unit i), as Tokenize
+  // does: the count, or -1 for a line that the masks do not cut (a quote inside a token that the
+  // line goes on after).
+  int CutFromMasks(std::u16string_view line, std::uint64_t separators, std::uint64_t specials);
+
   std::array<std::u16string_view, kMaxTokens> tokens_{};
   int count_ = 0;
   // Holds the tokens that are not a contiguous part of the line (a character was dropped inside

@@ -156,12 +156,19 @@ std::vector<std::u16string> ReferenceTokens(std::u16string_view line) {
   return tokens;
 }
 
+// Whether the view v lies within line.
+bool InLine(std::u16string_view line, std::u16string_view v) {
+  return std::less_equal<>()(line.data(), v.data()) &&
+         std::less_equal<>()(v.data(), line.data() + line.size());
+}
+
 TEST(JwwReadTokenizer, AgreesWithTheCharacterRulesOnRandomLines) {
   const char16_t alphabet[] = {u' ',   u'\t',  u'"',   u'=',   u'a',   u'b', u'1',
                                0xFF71, 0xFF9F, 0x3000, 0xD83D, 0xDE00, 0x01, 0xF8F1};
   std::mt19937 random(715);
   std::uniform_int_distribution<std::size_t> pick(0, std::size(alphabet) - 1);
   LineTokenizer t;
+  LineTokenizer reference;
   for (int round = 0; round < 20000; ++round) {
     // Mostly short lines; every hundredth one long enough to pass the 400-token limit.
     const std::size_t length = round % 100 == 0 ? 4000 : random() % 24;
@@ -170,6 +177,8 @@ TEST(JwwReadTokenizer, AgreesWithTheCharacterRulesOnRandomLines) {
       // Long lines avoid the characters that end splitting, so that they keep their tokens.
       char16_t c = alphabet[pick(random)];
       if (length > 100 && (c == u'"' || c == u'=')) c = u' ';
+      // Every other line without the dropped katakana, so that most short ones are cut from masks.
+      if (round % 2 == 1 && c >= 0xFF61 && c <= 0xFF9F) c = u'a';
       line += c;
     }
     const std::vector<std::u16string> expected = ReferenceTokens(line);
@@ -179,6 +188,15 @@ TEST(JwwReadTokenizer, AgreesWithTheCharacterRulesOnRandomLines) {
     ASSERT_EQ(got, expected) << round;
     if (length > 100) {
       EXPECT_EQ(t.Count(), kMaxTokens) << round;
+    }
+    // The same views as the general way gives: a token of the line's own where it stands.
+    ASSERT_EQ(reference.TokenizeByCharacters(line), t.Count()) << round;
+    for (int i = 0; i < t.Count(); ++i) {
+      if (InLine(line, reference.Token(i))) {
+        EXPECT_EQ(t.Token(i).data(), reference.Token(i).data()) << round << ", " << i;
+      } else {
+        EXPECT_FALSE(InLine(line, t.Token(i))) << round << ", " << i;
+      }
     }
   }
 }
@@ -204,14 +222,11 @@ TEST(JwwReadTokenizer, AsciiLinesCutFromTheirBytesAsInCodeUnits) {
     const std::size_t readable = length + (round % 3 == 0 ? 0 : 64);
     bytes.resize(readable, round % 2 == 0 ? ' ' : 'x');  // what follows the line: not its tokens
     SCOPED_TRACE(testing::Message() << round << ": \"" << bytes.substr(0, length) << "\"");
-    const int expected = reference.Tokenize(line);
+    const int expected = reference.TokenizeByCharacters(line);
     ASSERT_EQ(t.TokenizeAscii(line, bytes.data(), readable), expected);
     // A token within the line is the same view; one moved to a tokenizer's own buffer (a quote
     // dropped inside it) has the same text.
-    const auto inLine = [&](std::u16string_view v) {
-      return std::less_equal<>()(line.data(), v.data()) &&
-             std::less_equal<>()(v.data(), line.data() + line.size());
-    };
+    const auto inLine = [&](std::u16string_view v) { return InLine(line, v); };
     for (int i = 0; i < expected; ++i) {
       ASSERT_EQ(inLine(t.Token(i)), inLine(reference.Token(i))) << i;
       if (inLine(reference.Token(i))) {
