@@ -80,13 +80,17 @@ constexpr std::uint64_t Packed(std::u16string_view t) {
   return w;
 }
 
-// A keyed form as the search tests it: t0 fits when its first units, masked to the key's length,
-// are the key's, and its length is the key's (Is) or at least that (BeginsWith).
+// A keyed form as the search tests it, without looking at the table: t0 fits when its first
+// units, masked to the key's length, are the key's and it is no more than longer units longer than
+// the key (none for Is, any for BeginsWith), and the line fits when its token count is no more
+// than more above least (Exactly: none; AtLeast: any).
 struct Candidate {
   std::uint64_t key = 0;
   std::uint64_t mask = 0;
-  std::uint8_t length = 0;
-  bool exact = false;
+  std::size_t length = 0;
+  std::size_t longer = 0;
+  std::uint32_t least = 0;
+  std::uint32_t more = 0;
   std::uint8_t form = 0;  // its index in kLineForms
 };
 
@@ -136,8 +140,11 @@ constexpr Groups MakeGroups() {
     k.key = Packed(f.key);
     k.mask = f.key.size() == kPackedUnits ? ~std::uint64_t{0}
                                           : (std::uint64_t{1} << (16 * f.key.size())) - 1;
-    k.length = static_cast<std::uint8_t>(f.key.size());
-    k.exact = f.test == KeyTest::Is;
+    k.length = f.key.size();
+    k.longer = f.test == KeyTest::Is ? 0 : ~std::size_t{0};
+    k.least = static_cast<std::uint32_t>(f.n);
+    // A count below least wraps to beyond any count above it.
+    k.more = f.count == CountTest::Exactly ? 0 : std::uint32_t{1} << 31;
     k.form = static_cast<std::uint8_t>(i);
   }
   return b;
@@ -159,10 +166,9 @@ const LineForm* FindLineForm(std::u16string_view t0, int n) {
     const std::uint64_t units = Packed(t0);
     for (std::size_t k = kGroupsOfForms.start[g]; k < kGroupsOfForms.start[g + 1]; ++k) {
       const Candidate& key = kGroupsOfForms.candidates[k];
-      const bool length = key.exact ? t0.size() == key.length : t0.size() >= key.length;
-      if (length && (units & key.mask) == key.key) {
-        const LineForm& f = kLineForms[key.form];
-        if (f.CountFits(n)) return &f;
+      if ((units & key.mask) == key.key && t0.size() - key.length <= key.longer &&
+          static_cast<std::uint32_t>(n) - key.least <= key.more) {
+        return &kLineForms[key.form];
       }
     }
   }
