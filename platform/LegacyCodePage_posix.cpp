@@ -1,6 +1,7 @@
 #include <atomic>
 #include <bit>
 #include <cerrno>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <type_traits>
@@ -11,8 +12,9 @@
 #include "platform/Utf.h"
 
 // Code page 932 through iconv ("CP932"). The callers hand over only the non-ASCII runs of a text,
-// a text's runs through one LegacyConverters, and the converters are opened once and reused. Where iconv has no CP932, every non-ASCII byte
-// decodes to U+FFFD and every non-ASCII character encodes to "?".
+// a text's runs through one LegacyConverters, and the converters are opened once and reused. Where
+// iconv has no CP932, every non-ASCII byte decodes to U+FFFD and every non-ASCII character encodes
+// to "?".
 
 namespace platform::detail {
 namespace {
@@ -23,6 +25,12 @@ namespace {
 // the plane, or a lone one) is refused by the encoder as a character the code page cannot hold.
 constexpr const char* kNativeUtf16 =
     std::endian::native == std::endian::big ? "UCS-2BE" : "UCS-2LE";
+
+// The decoder gives the C library's wide characters, UCS-4 in the machine's order: iconv turns
+// code page 932 into them in one step, where UCS-2 takes a second one after it, and for the short
+// runs of a text (a line's Japanese text, a name) the steps' setting up is most of a call's cost.
+static_assert(sizeof(wchar_t) == 4, "wide characters hold any character");
+constexpr const char* kWide = "WCHAR_T";
 
 // What iconv_open gives when it fails.
 inline iconv_t NoConverter() {
@@ -82,7 +90,7 @@ class ConverterPool {
 static_assert(std::is_trivially_destructible_v<ConverterPool>);
 
 ConverterPool& Decoders() {
-  static ConverterPool pool(kNativeUtf16, "CP932");
+  static ConverterPool pool(kWide, "CP932");
   return pool;
 }
 
@@ -145,30 +153,39 @@ void AppendDecodedLegacy(LegacyConverters& converters, std::u16string& out,
     }
     return;
   }
-  // One byte never gives more than one code unit; the output still grows if iconv asks for room.
-  std::size_t w = out.size();
-  out.resize(w + bytes.size());
+  // One byte never gives more than one character, and code page 932 has none beyond the Basic
+  // Multilingual Plane; the characters come through a buffer of the stack, as many at a time as
+  // it holds.
+  out.reserve(out.size() + bytes.size());
+  char32_t wide[256];
+  char16_t units[2 * std::size(wide)];
   char* in = const_cast<char*>(bytes.data());  // iconv does not write through its input
   std::size_t inLeft = bytes.size();
   while (inLeft > 0) {
-    char* o = reinterpret_cast<char*>(out.data() + w);
-    std::size_t outLeft = (out.size() - w) * sizeof(char16_t);
+    char* o = reinterpret_cast<char*>(wide);
+    std::size_t outLeft = sizeof(wide);
     const std::size_t r = iconv(conv.get(), &in, &inLeft, &o, &outLeft);
-    w = static_cast<std::size_t>(o - reinterpret_cast<char*>(out.data())) / sizeof(char16_t);
-    if (r != static_cast<std::size_t>(-1)) break;
-    if (errno == E2BIG) {
-      out.resize(out.size() + inLeft + 8);
-      continue;
+    const auto got = static_cast<std::size_t>(o - reinterpret_cast<char*>(wide)) / sizeof(wide[0]);
+    std::size_t m = 0;
+    for (std::size_t k = 0; k < got; ++k) {
+      const char32_t c = wide[k];
+      if (c < 0x10000) {
+        units[m++] = static_cast<char16_t>(c);
+      } else {
+        units[m++] = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+        units[m++] = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+      }
     }
+    out.append(units, m);
+    if (r != static_cast<std::size_t>(-1)) break;
+    if (errno == E2BIG) continue;  // the buffer is full: on with the rest
     // EILSEQ (no character of the code page) or EINVAL (a double-byte character cut at the end):
     // that byte becomes U+FFFD and decoding resumes with the next one.
     conv.Reset();
-    if (w == out.size()) out.resize(out.size() + inLeft + 8);
-    out[w++] = 0xFFFD;
+    out.push_back(0xFFFD);
     ++in;
     --inLeft;
   }
-  out.resize(w);
 }
 
 void AppendEncodedLegacy(LegacyConverters& converters, std::string& out, std::u16string_view text) {
