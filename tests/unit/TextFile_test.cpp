@@ -219,6 +219,21 @@ TEST(DecodeText, LegacyCodePage932) {
     EXPECT_EQ(loaded.encoding, c.encoding);
     EXPECT_EQ(loaded.text, c.text);
   }
+  // A run of more characters than the converter gives at one call, with bad bytes among them and
+  // one cut at its end: the same characters in order.
+  std::string bytes;
+  std::u16string text;
+  for (int k = 0; k < 1500; ++k) {
+    bytes += k % 2 == 0 ? "\x90\xFC" : "\xB1";
+    text += k % 2 == 0 ? U16("線") : U16("ｱ");
+    if (k % 397 == 0) {
+      bytes += "\xFF";
+      text += r;
+    }
+  }
+  bytes += "\x90";
+  text += r;
+  EXPECT_EQ(DecodeText(bytes).text, text);
 }
 
 // One decoder takes the parts of many pieces in turn, each decoded as DecodePiece decodes it on
