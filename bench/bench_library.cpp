@@ -199,7 +199,9 @@ void BM_ReadPlainFourNumbersLine(benchmark::State& state) {
     if (++i == starts.size()) i = 0;
   }
   benchmark::DoNotOptimize(plain);
-  state.counters["lines"] = static_cast<double>(starts.size());
+  // Lines a second; a counter of its own would break the CSV output, which holds the same
+  // columns for every benchmark.
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 BENCHMARK(BM_ReadPlainFourNumbersLine);
 
