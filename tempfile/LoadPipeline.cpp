@@ -48,9 +48,9 @@ void AppendFour(std::vector<double>& numbers, const double (&v)[4]) {
 }
 
 // Appends to out the line (a view into out.text) prepared as a line that is not a plain
-// four-number line: tokenized, matched with its line form, its tokens recorded and their first
-// numbers read, and on a worker its kept token built as a string of its own; nothing when it fits
-// no form. bytes, when given, are the line's ASCII bytes, one for each of its code units, of which
+// four-number line: tokenized, matched with its line form, its tokens recorded and the numbers
+// that its form reads ahead read, and on a worker its kept token built as a string of its own;
+// nothing when it fits no form. bytes, when given, are the line's ASCII bytes, one for each of its code units, of which
 // readable may be read: the numbers of the common shape are read from them.
 void PrepareTokens(std::u16string_view line, PreparedPiece& out, LineTokenizer& tokenizer,
                    const char* bytes = nullptr, std::size_t readable = 0) {
