@@ -50,8 +50,9 @@ void AppendFour(std::vector<double>& numbers, const double (&v)[4]) {
 // Appends to out the line (a view into out.text) prepared as a line that is not a plain
 // four-number line: tokenized, matched with its line form, its tokens recorded and the numbers
 // that its form reads ahead read, and on a worker its kept token built as a string of its own;
-// nothing when it fits no form. bytes, when given, are the line's ASCII bytes, one for each of its code units, of which
-// readable may be read: the numbers of the common shape are read from them.
+// nothing when it fits no form. bytes, when given, are the line's ASCII bytes, one for each of
+// its code units, of which readable may be read: the numbers of the common shape are read from
+// them.
 void PrepareTokens(std::u16string_view line, PreparedPiece& out, LineTokenizer& tokenizer,
                    const char* bytes = nullptr, std::size_t readable = 0) {
   const int n =
@@ -69,6 +70,7 @@ void PrepareTokens(std::u16string_view line, PreparedPiece& out, LineTokenizer& 
   if (const int kept = KeptToken(*form); kept >= 0 && out.byWorker) {
     out.strings.emplace_back(tokenizer.Token(kept));
   }
+  const std::size_t firstToken = out.tokens.size();
   for (int k = 0; k < n; ++k) {
     const std::u16string_view t = tokenizer.Token(k);
     PreparedPiece::Token& entry = out.tokens.emplace_back();
@@ -90,9 +92,9 @@ void PrepareTokens(std::u16string_view line, PreparedPiece& out, LineTokenizer& 
     const std::u16string_view t = tokenizer.Token(k);
     double number = 0;
     bool read = false;
-    if (bytes != nullptr && std::less_equal<>()(line.data(), t.data()) &&
-        std::less_equal<>()(t.data(), line.data() + line.size())) {
-      // A token of the line's own stands at the same place in its bytes.
+    if (bytes != nullptr && out.tokens[firstToken + static_cast<std::size_t>(k)].inScratch == 0) {
+      // A token of the line's own (in the text, where the line is) stands at the same place in
+      // its bytes.
       const auto at = static_cast<std::size_t>(t.data() - line.data());
       read = at + kShortNumberWindow <= readable && ReadShortNumber(bytes + at, t.size(), number);
     }
