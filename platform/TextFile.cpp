@@ -301,54 +301,63 @@ FilePieces::FilePieces(const FileReader& file, std::size_t pieceBytes)
     : file_(file), least_(std::max<std::size_t>(pieceBytes, 1)) {
   // The mark is the file's first bytes: read in one with the first piece's (a small file's whole
   // text), and left out of it. It stands once its bytes are read, whatever a later read gives.
-  if (!Fill(carry_, least_ + kPieceAhead) && carry_.size() < 3) return;
+  std::size_t used = 0;
+  const bool read = Fill(carry_, used, least_ + kPieceAhead);
+  carry_.resize(used);
+  if (!read && used < 3) return;
   const auto [encoding, mark] = MarkOf(carry_);
   encoding_ = encoding;
   carry_.erase(0, mark);
 }
 
-bool FilePieces::Fill(std::string& bytes, std::size_t want) {
+bool FilePieces::Fill(std::string& room, std::size_t& used, std::size_t want) {
   // Room is asked for no further than the file's size and a little more (to see its end, or what
-  // it grew by): the room is zero-filled before the read, and a small file would otherwise pay
-  // for a whole piece of fresh pages.
+  // it grew by): room that the buffer lacks is zero-filled before the read, and a small file would
+  // otherwise pay for a whole piece of fresh pages. Room the buffer has is read into as it is.
   constexpr std::size_t kBeyondSize = 4096;
-  while (!ended_ && bytes.size() < want) {
-    const std::size_t had = bytes.size();
+  while (!ended_ && used < want) {
     const std::size_t left = offset_ < file_.size() ? file_.size() - offset_ : 0;
-    const std::size_t ask = std::min(want - had, left + kBeyondSize);
-    bytes.resize(had + ask);
-    const long long got = file_.ReadAt(offset_, bytes.data() + had, ask);
-    bytes.resize(had + (got > 0 ? static_cast<std::size_t>(got) : 0));
+    const std::size_t ask = std::min(want - used, left + kBeyondSize);
+    if (room.size() < used + ask) room.resize(used + ask);
+    const long long got = file_.ReadAt(offset_, room.data() + used, ask);
     if (got < 0) {
       failed_ = true;
       return false;
     }
     if (got == 0) ended_ = true;
+    used += static_cast<std::size_t>(got);
     offset_ += static_cast<std::size_t>(got);
   }
   return true;
 }
 
-FilePieces::Got FilePieces::Next(std::string& bytes) {
+FilePieces::Got FilePieces::Next(std::string& buffer, std::string_view& piece) {
   if (failed_) return Got::Failed;
-  // A piece's least and a few lines more. The buffer keeps its room from piece to piece.
-  bytes.assign(carry_);
+  // A piece's least and a few lines more, after the bytes read beyond the piece before.
+  std::size_t used = carry_.size();
+  if (buffer.size() < used) buffer.resize(used);
+  if (used != 0) std::memcpy(buffer.data(), carry_.data(), used);
   carry_.clear();
-  if (!Fill(bytes, least_ + kPieceAhead)) return Got::Failed;
-  if (bytes.empty()) return Got::End;
-  if (bytes.size() <= least_) return Got::Piece;  // the rest of the text, read to its end
+  if (!Fill(buffer, used, least_ + kPieceAhead)) return Got::Failed;
+  if (used == 0) return Got::End;
+  std::string_view bytes(buffer.data(), used);
+  if (used <= least_) {  // the rest of the text, read to its end
+    piece = bytes;
+    return Got::Piece;
+  }
   // The first place where a piece may end after its least, as TextPieces finds it in the whole
   // text: a place found before the end of what has been read stands whatever follows, and at that
   // end the search goes on once more has been read (twice as much, so that a text without such
   // places is searched in a time of the order of its length).
   for (;;) {
     const std::size_t end = PieceEnd(bytes, least_, encoding_);
-    if (end < bytes.size() || ended_) {
-      carry_.assign(bytes, end);
-      bytes.resize(end);
+    if (end < used || ended_) {
+      carry_.assign(bytes.substr(end));
+      piece = bytes.substr(0, end);
       return Got::Piece;
     }
-    if (!Fill(bytes, 2 * bytes.size())) return Got::Failed;
+    if (!Fill(buffer, used, 2 * used)) return Got::Failed;
+    bytes = std::string_view(buffer.data(), used);
   }
 }
 

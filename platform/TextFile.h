@@ -162,15 +162,18 @@ class FilePieces {
   TextEncoding encoding() const { return encoding_; }
 
   enum class Got { Piece, End, Failed };
-  // Reads the next piece into bytes, whose contents it replaces: Piece; End after the last piece
-  // (and for every later call); Failed when a read failed, as a read of the whole file would
-  // (and for every later call). Throws std::bad_alloc when memory runs out.
-  Got Next(std::string& bytes);
+  // Reads the next piece into buffer and sets piece to its bytes, the first piece.size() bytes of
+  // buffer: Piece; End after the last piece (and for every later call); Failed when a read
+  // failed, as a read of the whole file would (and for every later call). buffer is room, whose
+  // contents it replaces and whose length it keeps from piece to piece (it only grows it), so that
+  // a piece is read into room written before rather than zero-filled again; piece is valid while
+  // buffer is unchanged. Throws std::bad_alloc when memory runs out.
+  Got Next(std::string& buffer, std::string_view& piece);
 
  private:
-  // Reads on at the end of bytes until it holds at least want bytes or the file ends; false when
-  // a read failed.
-  bool Fill(std::string& bytes, std::size_t want);
+  // Reads on into room after its first used bytes until they are at least want or the file
+  // ends, growing room where it is shorter; false when a read failed.
+  bool Fill(std::string& room, std::size_t& used, std::size_t want);
 
   const FileReader& file_;
   std::size_t least_;

@@ -449,9 +449,8 @@ FileTextPieces::FileTextPieces(const platform::FileReader& file)
 }
 
 PieceSource::Got FileTextPieces::Next(std::string& buffer, std::string_view& piece) {
-  switch (pieces_.Next(buffer)) {
+  switch (pieces_.Next(buffer, piece)) {
     case platform::FilePieces::Got::Piece:
-      piece = buffer;
       return Got::Piece;
     case platform::FilePieces::Got::End:
       return Got::End;

@@ -88,8 +88,9 @@ class PieceSource {
   // and the room reserved ahead.
   virtual std::size_t bytes() const = 0;
   // Sets piece to the next piece's bytes, either the source's own or read into buffer (whose
-  // contents it may replace): Piece; End after the last; Failed when the file could not be read
-  // on. After End or Failed, the same for every later call. Throws std::bad_alloc.
+  // contents it may replace, and whose length, kept as room for the pieces after, may be more
+  // than the piece's): Piece; End after the last; Failed when the file could not be read on.
+  // After End or Failed, the same for every later call. Throws std::bad_alloc.
   virtual Got Next(std::string& buffer, std::string_view& piece) = 0;
 };
 

@@ -378,12 +378,17 @@ std::pair<std::vector<std::u16string>, TextEncoding> PieceLines(std::string_view
   return {lines, pieces.encoding()};
 }
 
-// The pieces of a file read a piece at a time, as FilePieces gives them.
-std::vector<std::string> FilePieceList(platform::FilePieces& pieces) {
+// The pieces of a file read a piece at a time, as FilePieces gives them, into buffer as it comes
+// (an empty one, or one that holds other bytes already: they are room, no part of a piece).
+std::vector<std::string> FilePieceList(platform::FilePieces& pieces, std::string buffer = {}) {
   std::vector<std::string> out;
-  std::string piece;
-  while (pieces.Next(piece) == platform::FilePieces::Got::Piece) out.push_back(piece);
-  EXPECT_EQ(pieces.Next(piece), platform::FilePieces::Got::End);  // and so on after the end
+  std::string_view piece;
+  while (pieces.Next(buffer, piece) == platform::FilePieces::Got::Piece) {
+    EXPECT_EQ(piece.data(), buffer.data());  // the first bytes of the buffer
+    EXPECT_LE(piece.size(), buffer.size());
+    out.emplace_back(piece);
+  }
+  EXPECT_EQ(pieces.Next(buffer, piece), platform::FilePieces::Got::End);  // and so on after
   return out;
 }
 
@@ -406,13 +411,17 @@ void ExpectPiecesAgree(const std::string& bytes) {
       platform::FilePieces read(file, pieceBytes);
       EXPECT_EQ(read.encoding(), whole.encoding);
       EXPECT_EQ(FilePieceList(read), expected);
+      // Into a buffer that holds bytes of its own, longer than some pieces and shorter than
+      // others: the same pieces.
+      platform::FilePieces again(file, pieceBytes);
+      EXPECT_EQ(FilePieceList(again, std::string(pieceBytes + 100, '\n')), expected);
     }
   }
 }
 
 // A small file is read into room of about its own size, mark and text in one read and one more
 // that meets the end, not into a whole piece's room; a file that grew beyond the size it had when
-// opened is still read to its end.
+// opened is still read to its end, and one that shrank up to its new end.
 TEST(FilePieces, ReadsAskForAboutTheFilesSize) {
   // Records what each read asked for; reports as its size the bytes it had when opened.
   class Recorder final : public platform::FileReader {
@@ -444,6 +453,7 @@ TEST(FilePieces, ReadsAskForAboutTheFilesSize) {
   const Case cases[] = {
       {"a small file", small, small.size(), 2},
       {"a file that grew after it was opened", grown, 3002, 0},
+      {"a file that shrank after it was opened", grown, 300000, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -470,14 +480,15 @@ TEST(FilePieces, AFailedReadFailsThePieceAndAllAfter) {
     SCOPED_TRACE(failAt);
     const test_support::BytesReader file(bytes, std::string::npos, failAt);
     platform::FilePieces pieces(file, 1000);
-    std::string piece;
+    std::string buffer;
+    std::string_view piece;
     platform::FilePieces::Got got;
     std::string read;
-    while ((got = pieces.Next(piece)) == platform::FilePieces::Got::Piece) read += piece;
+    while ((got = pieces.Next(buffer, piece)) == platform::FilePieces::Got::Piece) read += piece;
     EXPECT_EQ(got, platform::FilePieces::Got::Failed);
     EXPECT_EQ(read, bytes.substr(0, read.size()));  // the pieces before, as they are
     EXPECT_LT(read.size(), bytes.size());
-    EXPECT_EQ(pieces.Next(piece), platform::FilePieces::Got::Failed);
+    EXPECT_EQ(pieces.Next(buffer, piece), platform::FilePieces::Got::Failed);
   }
 }
 
