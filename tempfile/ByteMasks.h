@@ -68,15 +68,14 @@ inline ByteMasks ClassifyBytes(const char* p) {
   static_assert(kClassifiable<kBytes>);
 #if defined(__SSE2__)
   ByteMasks m;
-  const __m128i belowDigits = _mm_set1_epi8('0' - 1);
-  const __m128i aboveDigits = _mm_set1_epi8('9' + 1);
+  // Adding 0x80 - '0' moves the digits, and only them, to the lowest ten signed bytes.
+  const __m128i toLowest = _mm_set1_epi8(static_cast<char>(0x80 - '0'));
+  const __m128i aboveDigits = _mm_set1_epi8(static_cast<char>(0x80 + 10));
   const __m128i point = _mm_set1_epi8('.');
   const __m128i minus = _mm_set1_epi8('-');
   for (std::size_t k = 0; k < kBytes / 16; ++k) {
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-    // Compared as signed bytes: those from 0x80 on are below every digit.
-    const __m128i digit =
-        _mm_and_si128(_mm_cmpgt_epi8(c, belowDigits), _mm_cmplt_epi8(c, aboveDigits));
+    const __m128i digit = _mm_cmplt_epi8(_mm_add_epi8(c, toLowest), aboveDigits);
     const std::size_t at = 16 * k;
     const auto bits = [](__m128i x) {
       return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(x)));

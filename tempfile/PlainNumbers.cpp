@@ -66,8 +66,9 @@ inline unsigned LeadingDigits(const char* p) {
 }
 
 // The bytes that the reading of a whole line at once needs at its start: the most whose classes
-// are found together, and the eight of a digit run's word from the last of them.
-constexpr std::size_t kLineWindow = 72;
+// are found together, and the eight of a digit run's word from the byte after a minus after the
+// last of them (the digits of every number are read before the line's shape is known).
+constexpr std::size_t kLineWindow = 64 + 2 + 8;
 
 // What ReadFourInWindow gives for a line that may reach beyond the bytes it classified.
 constexpr std::size_t kBeyond = std::string_view::npos - 1;
@@ -86,7 +87,7 @@ constexpr std::size_t kBeyond = std::string_view::npos - 1;
 // of the whole number m of at most 15 digits (exact in a double) by an exact power of ten.
 template <std::size_t kBytes>
 std::size_t ReadFourInWindow(const char* p, double (&v)[4]) {
-  static_assert(kBytes + 8 <= kLineWindow);
+  static_assert(kBytes + 2 + 8 <= kLineWindow);
   const ByteMasks masks = ClassifyBytes<kBytes>(p);
   // The masks are walked with no shift by a variable count (which the baseline instruction set
   // makes through one register, at the cost of many moves): the lowest bit of a word and the bits
@@ -100,38 +101,44 @@ std::size_t ReadFourInWindow(const char* p, double (&v)[4]) {
   std::uint64_t ends = others | kTop;       // the ends from number k's on
   std::uint64_t after = ~std::uint64_t{0};  // the bytes after the end of number k - 1
   std::uint64_t firstPoints = 0;
-  unsigned start = 0;
-  unsigned end = 0;
+  // Places as words, which index the bytes with no widening.
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
   // The separators that are not a blank (the last a CR or an LF), and the parts' counts that
   // are too large, gathered over the four numbers and looked at once.
   unsigned separators = 0;
   unsigned counts = 0;
-  NumberParts parts[4];
+  GatheredNumber numbers[4];
   for (int k = 0; k < 4; ++k) {
-    end = static_cast<unsigned>(std::countr_zero(ends));
+    end = static_cast<std::uint64_t>(std::countr_zero(ends));
     const std::uint64_t endBit = ends & (0 - ends);
     separators |= k < 3 ? p[end] != ' ' : (p[end] != '\r') & (p[end] != '\n');
-    const unsigned sign = p[start] == '-' ? 1u : 0u;  // start is at most 64: within the window
+    const std::uint64_t sign = p[start] == '-' ? 1u : 0u;  // start is at most 64: within the window
     // The number's first point, or its end when it has none.
     const std::uint64_t found = (points & after) | endBit;
     const std::uint64_t pointBit = found & (0 - found);
-    const auto point = static_cast<unsigned>(std::countr_zero(found | kTop));  // found has a bit
+    const auto point =
+        static_cast<std::uint64_t>(std::countr_zero(found | kTop));  // found has a bit
     firstPoints |= pointBit;
-    const unsigned hasPoint = point < end ? 1u : 0u;
+    const std::uint64_t hasPoint = point < end ? 1u : 0u;
     // The point stands at or after the start and at or before the end: the whole part wraps
     // to a large value only where no digit is left (a minus alone past the classified bytes, or
     // the search past the last of the 64), and then there are no places and the sum wraps too.
-    const unsigned whole = point - start - sign;
-    const unsigned places = end - point - hasPoint;
+    const auto whole = static_cast<unsigned>(point - start - sign);
+    const auto places = static_cast<unsigned>(end - point - hasPoint);
     // Each count at most 8 where it plus 7 is below 16, and 1 to 15 digits in all where both
     // the sum and the sum less one are below 16 (the sum 0 makes the latter large).
     const unsigned digits = whole + places;
     counts |= (whole + 7) | (places + 7) | digits | (digits - 1);
-    parts[k] = {p + start + sign, whole, p + point + 1, places, sign != 0};
+    // Start and point are at most 64, in the window.
+    numbers[k] = Gather(NumberParts{p + start + sign, whole, p + point + 1, places, sign != 0});
     after = ~(ends ^ (ends - 1));
     ends = (ends & (ends - 1)) | kTop;
     start = end + 1;
   }
+  // The values are made whatever the line's shape (v is unspecified for another): made only for
+  // a line that fits, the compiler would keep every number's digits for them, in memory.
+  FourValues(numbers, v);
   // Within the line, the bytes that end a number are the three blanks: a number starts at the
   // line's start and after each of them, and a minus stands nowhere else; every point of the
   // line is its number's first.
@@ -142,7 +149,6 @@ std::size_t ReadFourInWindow(const char* p, double (&v)[4]) {
   // A line whose fourth end was found at or past the classified bytes ends there, or later; one
   // that ends before them has the same ends and shape whatever more bytes are classified.
   if (!fits) return kBytes < 64 && end >= kBytes ? kBeyond : std::string_view::npos;
-  FourValues(parts, v);
   return end;
 }
 
