@@ -108,7 +108,7 @@ inline GatheredWords GatherWords(const NumberParts& n) {
 }
 
 // The four numbers so, as PartsValue gives them.
-inline void FourValuesByWords(const GatheredWords (&numbers)[4], double (&v)[4]) {
+inline void FourValuesByWords(const GatheredWords (&numbers)[4], double* v) {
   using namespace digit_runs;
   for (int k = 0; k < 4; ++k) {
     const GatheredWords& n = numbers[k];
@@ -146,7 +146,7 @@ inline GatheredNumber Gather(const NumberParts& n) {
           kDivisors[n.negative ? 1 : 0][places]};
 }
 
-inline void FourValues(const GatheredNumber (&numbers)[4], double (&v)[4]) {
+inline void FourValues(const GatheredNumber (&numbers)[4], double* v) {
   // The fours of two numbers combined in eights, four runs at a time. Then in doubles:
   // whole * 10^places + fraction is m exactly (below 10^15), divided as PartsValue does, by the
   // divisor that carries the sign.
@@ -172,7 +172,7 @@ inline GatheredNumber Gather(const NumberParts& n) {
   return GatherWords(n);
 }
 
-inline void FourValues(const GatheredNumber (&numbers)[4], double (&v)[4]) {
+inline void FourValues(const GatheredNumber (&numbers)[4], double* v) {
   FourValuesByWords(numbers, v);
 }
 #endif

@@ -28,23 +28,23 @@ static_assert(kLineForms.size() <= 256 && kMaxTokens <= 65535,
 // worker.
 constexpr std::size_t kHeldBytes = 2 * (kMaxLoadWorkers + 2) * kPieceBytes;
 
-// Appends the four numbers of a plain line to numbers, element by element: an insertion of the
-// range would call the library's memmove for their 32 bytes, once for most lines of a large file.
-void AppendFour(std::vector<double>& numbers, const double (&v)[4]) {
-  for (const double x : v) numbers.push_back(x);
-}
-
-// Appends a plain four-number line to out: one more line of the run of plain lines that out's
-// lines end with, or the first of a new run. Inlined where the lines are read: most lines of a
+// Counts one more plain four-number line in out's lines: one more line of the run of plain lines
+// that they end with, or the first of a new run. Inlined where the lines are read: most lines of a
 // large selection come here.
-[[gnu::always_inline]] inline void AppendPlainLine(PreparedPiece& out, const double (&v)[4]) {
+[[gnu::always_inline]] inline void CountPlainLine(PreparedPiece& out) {
   if (!out.lines.empty() && out.lines.back().kind == PreparedPiece::Kind::Four &&
       out.lines.back().count < PreparedPiece::kMaxRun) {
     ++out.lines.back().count;
   } else {
     out.lines.push_back({PreparedPiece::Kind::Four, 0, 1});
   }
-  AppendFour(out.numbers, v);
+}
+
+// Appends a plain four-number line to out, its numbers v.
+void AppendPlainLine(PreparedPiece& out, const double (&v)[4]) {
+  std::copy_n(v, 4, out.numbers.Room());
+  out.numbers.Take(4);
+  CountPlainLine(out);
 }
 
 // Appends to out the line (a view into out.text) prepared as a line that is not a plain
@@ -181,22 +181,31 @@ bool Prepare(platform::TextEncoding encoding, std::string_view piece, PreparedPi
     const std::size_t n = piece.size();
     std::size_t pending = 0;  // the bytes from here to the line being looked at are to be decoded
     std::size_t start = 0;
-    double v[4];
     // The lines of ASCII bytes are taken straight from the bytes, where the piece may be cut
-    // before them: a plain line is read in the pass that finds its end; any other is widened to
-    // the text as it stands and prepared there. Only the runs of other lines are decoded.
+    // before them: a plain line is read in the pass that finds its end, its numbers written in
+    // place at the end of the piece's; any other is widened to the text as it stands and
+    // prepared there. Only the runs of other lines are decoded.
+    bool fresh = true;  // the piece may be cut at start
     while (start < n) {
-      const bool fresh = platform::PieceCutsAfresh(encoding, piece, start);
+      double* const room = out.numbers.Room();
       const std::size_t length =
-          fresh ? ReadPlainFourNumbersLine(piece.substr(start), v) : std::string_view::npos;
+          fresh ? ReadPlainFourNumbersLine(std::string_view(piece.data() + start, n - start), room)
+                : std::string_view::npos;
       const bool plain = length != std::string_view::npos;
       platform::detail::LineEnd found{start + length, true};
       if (!plain) found = platform::detail::FindAsciiLineEnd(piece, start);
       const std::size_t end = found.end;
       const std::size_t next =
           end + (end + 1 < n && piece[end] == '\r' && piece[end + 1] == '\n' ? 2 : 1);
-      if (plain || (fresh && found.ascii)) {
-        // The bytes before the line taken straight from them are decoded and prepared first.
+      if (plain && pending == start) {
+        out.numbers.Take(4);
+        CountPlainLine(out);
+        pending = std::min(next, n);
+      } else if (plain || (fresh && found.ascii)) {
+        // The bytes before the line taken straight from them are decoded and prepared first,
+        // their numbers where a plain line's are: those are kept aside meanwhile.
+        double v[4];
+        if (plain) std::copy_n(room, 4, v);
         if (pending < start &&
             !DecodeAndPrepare(decoder, piece.substr(pending, start - pending), out, tokenizer)) {
           out.last = true;  // a NUL before this line ended the text
@@ -209,6 +218,10 @@ bool Prepare(platform::TextEncoding encoding, std::string_view piece, PreparedPi
         }
         pending = std::min(next, n);
       }
+      // After a line of ASCII bytes the piece may be cut again: the byte before the next line's
+      // end of line is ASCII (the CR of a CR LF, the line's last byte, or the end of the line
+      // before an empty one).
+      fresh = plain || found.ascii || platform::PieceCutsAfresh(encoding, piece, next);
       start = next;
     }
     out.last = pending < n && !DecodeAndPrepare(decoder, piece.substr(pending), out, tokenizer);

@@ -18,6 +18,7 @@
 #include "platform/FileSystem.h"
 #include "platform/TextFile.h"
 #include "tempfile/LineTokenizer.h"
+#include "tempfile/NumberList.h"
 
 namespace JwwGaibu::detail {
 
@@ -41,16 +42,16 @@ struct PreparedPiece {
   using Token = TokenPlace;
   static constexpr std::size_t kMaxSplitText = (std::size_t{1} << 31) - 1;
 
-  std::u16string text;          // the piece decoded
-  bool split = false;           // lines holds its lines; false for a text beyond kMaxSplitText,
-                                // which the taker reads line by line itself
-  std::vector<Line> lines;      // the lines that fit a form, in order
-  std::vector<Token> tokens;    // the tokens of the Tokens lines, count by count, in order
-  std::u16string scratch;       // the tokens that are no contiguous part of their line
-  std::vector<double> numbers;  // four for each Four line, and for each Tokens line those of the
-                                // tokens its form reads ahead (LineForm::Ahead), in order
-  bool byWorker = false;  // a worker thread prepared it: strings holds the kept tokens, and the
-                          // piece lies in another processor's cache
+  std::u16string text;        // the piece decoded
+  bool split = false;         // lines holds its lines; false for a text beyond kMaxSplitText,
+                              // which the taker reads line by line itself
+  std::vector<Line> lines;    // the lines that fit a form, in order
+  std::vector<Token> tokens;  // the tokens of the Tokens lines, count by count, in order
+  std::u16string scratch;     // the tokens that are no contiguous part of their line
+  NumberList numbers;         // four for each Four line, and for each Tokens line those of the
+                              // tokens its form reads ahead (LineForm::Ahead), in order
+  bool byWorker = false;      // a worker thread prepared it: strings holds the kept tokens, and the
+                              // piece lies in another processor's cache
   // When byWorker: the kept token of each Tokens line whose form keeps one, in order, each for its
   // record to take (and leave empty); else none.
   std::vector<std::u16string> strings;

@@ -86,7 +86,7 @@ constexpr std::size_t kBeyond = std::string_view::npos - 1;
 // The numbers are those of the general way: m / 10^fraction, the one correctly rounded division
 // of the whole number m of at most 15 digits (exact in a double) by an exact power of ten.
 template <std::size_t kBytes>
-std::size_t ReadFourInWindow(const char* p, double (&v)[4]) {
+std::size_t ReadFourInWindow(const char* p, double* v) {
   static_assert(kBytes + 2 + 8 <= kLineWindow);
   const ByteMasks masks = ClassifyBytes<kBytes>(p);
   // The masks are walked with no shift by a variable count (which the baseline instruction set
@@ -111,25 +111,24 @@ std::size_t ReadFourInWindow(const char* p, double (&v)[4]) {
   GatheredNumber numbers[4];
   for (int k = 0; k < 4; ++k) {
     end = static_cast<std::uint64_t>(std::countr_zero(ends));
-    const std::uint64_t endBit = ends & (0 - ends);
     separators |= k < 3 ? p[end] != ' ' : (p[end] != '\r') & (p[end] != '\n');
     const std::uint64_t sign = p[start] == '-' ? 1u : 0u;  // start is at most 64: within the window
-    // The number's first point, or its end when it has none.
-    const std::uint64_t found = (points & after) | endBit;
+    // The number's first point, or its end when it has none (the lowest of the ends from its
+    // own on, of which there is one at the latest in the last of the 64 bits).
+    const std::uint64_t found = (points & after) | ends;
     const std::uint64_t pointBit = found & (0 - found);
-    const auto point =
-        static_cast<std::uint64_t>(std::countr_zero(found | kTop));  // found has a bit
+    const auto point = static_cast<std::uint64_t>(std::countr_zero(found));
     firstPoints |= pointBit;
     const std::uint64_t hasPoint = point < end ? 1u : 0u;
-    // The point stands at or after the start and at or before the end: the whole part wraps
-    // to a large value only where no digit is left (a minus alone past the classified bytes, or
-    // the search past the last of the 64), and then there are no places and the sum wraps too.
+    // The point stands at or after the start and at or before the end, except where the search
+    // went past the last of the 64 (the start beyond the end): then the parts' sum wraps to a
+    // large value, as it is 0 where no digit is left (a minus or a point alone).
     const auto whole = static_cast<unsigned>(point - start - sign);
     const auto places = static_cast<unsigned>(end - point - hasPoint);
-    // Each count at most 8 where it plus 7 is below 16, and 1 to 15 digits in all where both
-    // the sum and the sum less one are below 16 (the sum 0 makes the latter large).
+    // 1 to 15 digits in all where both the sum and the sum less one are below 16 (the sum 0
+    // makes the latter large). That neither part has more than 8 is seen in the line's digits.
     const unsigned digits = whole + places;
-    counts |= (whole + 7) | (places + 7) | digits | (digits - 1);
+    counts |= digits | (digits - 1);
     // Start and point are at most 64, in the window.
     numbers[k] = Gather(NumberParts{p + start + sign, whole, p + point + 1, places, sign != 0});
     after = ~(ends ^ (ends - 1));
@@ -142,10 +141,16 @@ std::size_t ReadFourInWindow(const char* p, double (&v)[4]) {
   // Within the line, the bytes that end a number are the three blanks: a number starts at the
   // line's start and after each of them, and a minus stands nowhere else; every point of the
   // line is its number's first.
+  // And no part of a number has more than 8 digits: no run of 9 digits starts in the line
+  // (which ends before a CR or LF, so that such a run lies within it).
   const std::uint64_t line = ~after >> 1;  // the bytes before the fourth number's end
   const std::uint64_t starts = 1 | ((others & line) << 1);
+  std::uint64_t runs = masks.digits & (masks.digits >> 1);  // the digits that start a run of 2
+  runs &= runs >> 2;                                        // of 4
+  runs &= runs >> 4;                                        // of 8
+  runs &= runs >> 1;                                        // of 9
   const bool fits = (separators | (counts >> 4)) == 0 &&
-                    (((masks.minuses & ~starts) | (points & ~firstPoints)) & line) == 0;
+                    (((masks.minuses & ~starts) | (points & ~firstPoints) | runs) & line) == 0;
   // A line whose fourth end was found at or past the classified bytes ends there, or later; one
   // that ends before them has the same ends and shape whatever more bytes are classified.
   if (!fits) return kBytes < 64 && end >= kBytes ? kBeyond : std::string_view::npos;
@@ -155,7 +160,7 @@ std::size_t ReadFourInWindow(const char* p, double (&v)[4]) {
 // Reads four plain numbers from the start of line, the same way for code units and for ASCII
 // bytes: the place just after the fourth, or nullptr when line does not start so.
 template <class Char>
-const Char* ReadFour(std::basic_string_view<Char> line, double (&v)[4]) {
+const Char* ReadFour(std::basic_string_view<Char> line, double* v) {
   // None of the characters of such a line is special to the tokenizer; anything else is left to
   // the general way.
   const auto numberChar = [](Char c) {
@@ -231,7 +236,7 @@ bool ReadPlainFourNumbers(std::string_view line, double (&v)[4]) {
   return ReadFour(line, v) == line.data() + line.size();
 }
 
-std::size_t ReadPlainFourNumbersLine(std::string_view bytes, double (&v)[4]) {
+std::size_t ReadPlainFourNumbersLine(std::string_view bytes, double* v) {
   // A line that starts with another character than a number's (a keyword) is no plain line.
   // A minus, a point or a digit is told by one bit of a mask, without a branch on which of them
   // it is: the first number's sign changes from line to line, and such a branch would often be

@@ -22,9 +22,10 @@ bool ReadPlainFourNumbers(std::u16string_view line, double (&v)[4]);
 bool ReadPlainFourNumbers(std::string_view line, double (&v)[4]);
 
 // The same for the line at the start of bytes, which ends at the first CR or LF or with bytes:
-// the line's length when it is such a line, with v set; std::string_view::npos otherwise. The
-// numbers are read in the pass that finds the line's end.
-std::size_t ReadPlainFourNumbersLine(std::string_view bytes, double (&v)[4]);
+// the line's length when it is such a line, with the four numbers written at v (room for four,
+// written to whatever the line); std::string_view::npos otherwise. The numbers are read in the
+// pass that finds the line's end.
+std::size_t ReadPlainFourNumbersLine(std::string_view bytes, double* v);
 
 // The bytes that ReadShortNumber may read from the start of a number.
 inline constexpr std::size_t kShortNumberWindow = 18;
