@@ -28,23 +28,32 @@ static_assert(kLineForms.size() <= 256 && kMaxTokens <= 65535,
 // worker.
 constexpr std::size_t kHeldBytes = 2 * (kMaxLoadWorkers + 2) * kPieceBytes;
 
-// Counts one more plain four-number line in out's lines: one more line of the run of plain lines
-// that they end with, or the first of a new run. Inlined where the lines are read: most lines of a
-// large selection come here.
-[[gnu::always_inline]] inline void CountPlainLine(PreparedPiece& out) {
-  if (!out.lines.empty() && out.lines.back().kind == PreparedPiece::Kind::Four &&
-      out.lines.back().count < PreparedPiece::kMaxRun) {
-    ++out.lines.back().count;
-  } else {
-    out.lines.push_back({PreparedPiece::Kind::Four, 0, 1});
+// Counts lines more plain four-number lines in out's lines: more lines of the run of plain lines
+// that they end with, and new runs after it as needed.
+void CountPlainLines(PreparedPiece& out, std::size_t lines) {
+  while (lines > 0) {
+    if (out.lines.empty() || out.lines.back().kind != PreparedPiece::Kind::Four ||
+        out.lines.back().count == PreparedPiece::kMaxRun) {
+      out.lines.push_back({PreparedPiece::Kind::Four, 0, 0});
+    }
+    PreparedPiece::Line& run = out.lines.back();
+    const auto added = static_cast<std::uint16_t>(
+        std::min<std::size_t>(lines, PreparedPiece::kMaxRun - run.count));
+    run.count = static_cast<std::uint16_t>(run.count + added);
+    lines -= added;
   }
+}
+
+// The place after the end of line at end in bytes (a CR, an LF, a CR LF, or the end of bytes).
+std::size_t AfterLineEnd(std::string_view bytes, std::size_t end) {
+  return end + (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n' ? 2 : 1);
 }
 
 // Appends a plain four-number line to out, its numbers v.
 void AppendPlainLine(PreparedPiece& out, const double (&v)[4]) {
   std::copy_n(v, 4, out.numbers.Room());
   out.numbers.Take(4);
-  CountPlainLine(out);
+  CountPlainLines(out, 1);
 }
 
 // Appends to out the line (a view into out.text) prepared as a line that is not a plain
@@ -184,28 +193,42 @@ bool Prepare(platform::TextEncoding encoding, std::string_view piece, PreparedPi
     // The lines of ASCII bytes are taken straight from the bytes, where the piece may be cut
     // before them: a plain line is read in the pass that finds its end, its numbers written in
     // place at the end of the piece's; any other is widened to the text as it stands and
-    // prepared there. Only the runs of other lines are decoded.
+    // prepared there. Only the runs of other lines are decoded. readPlain: the length of the
+    // line at start when it is a plain line and the piece may be cut before it, its numbers
+    // written in place at the end of the piece's; npos otherwise.
+    const auto readPlain = [&](bool cut) {
+      return cut ? ReadPlainFourNumbersLine(std::string_view(piece.data() + start, n - start),
+                                            out.numbers.Room())
+                 : std::string_view::npos;
+    };
     bool fresh = true;  // the piece may be cut at start
+    std::size_t length = readPlain(fresh);
     while (start < n) {
-      double* const room = out.numbers.Room();
-      const std::size_t length =
-          fresh ? ReadPlainFourNumbersLine(std::string_view(piece.data() + start, n - start), room)
-                : std::string_view::npos;
+      if (length != std::string_view::npos && pending == start) {
+        // A run of plain lines with nothing to decode before them: their numbers are taken in
+        // where they were read, and the lines are counted once for the run. After each the
+        // piece may be cut again.
+        std::size_t lines = 0;
+        do {
+          out.numbers.Take(4);
+          ++lines;
+          start = AfterLineEnd(piece, start + length);
+          length = start < n ? readPlain(true) : std::string_view::npos;
+        } while (length != std::string_view::npos);
+        CountPlainLines(out, lines);
+        pending = std::min(start, n);
+        continue;
+      }
       const bool plain = length != std::string_view::npos;
       platform::detail::LineEnd found{start + length, true};
       if (!plain) found = platform::detail::FindAsciiLineEnd(piece, start);
       const std::size_t end = found.end;
-      const std::size_t next =
-          end + (end + 1 < n && piece[end] == '\r' && piece[end + 1] == '\n' ? 2 : 1);
-      if (plain && pending == start) {
-        out.numbers.Take(4);
-        CountPlainLine(out);
-        pending = std::min(next, n);
-      } else if (plain || (fresh && found.ascii)) {
+      const std::size_t next = AfterLineEnd(piece, end);
+      if (plain || (fresh && found.ascii)) {
         // The bytes before the line taken straight from them are decoded and prepared first,
         // their numbers where a plain line's are: those are kept aside meanwhile.
         double v[4];
-        if (plain) std::copy_n(room, 4, v);
+        if (plain) std::copy_n(out.numbers.Room(), 4, v);
         if (pending < start &&
             !DecodeAndPrepare(decoder, piece.substr(pending, start - pending), out, tokenizer)) {
           out.last = true;  // a NUL before this line ended the text
@@ -223,6 +246,7 @@ bool Prepare(platform::TextEncoding encoding, std::string_view piece, PreparedPi
       // before an empty one).
       fresh = plain || found.ascii || platform::PieceCutsAfresh(encoding, piece, next);
       start = next;
+      length = start < n ? readPlain(fresh) : std::string_view::npos;
     }
     out.last = pending < n && !DecodeAndPrepare(decoder, piece.substr(pending), out, tokenizer);
     return true;
