@@ -6,6 +6,7 @@
 // of plain lines and the tests). On x86-64 the digits are combined with SSE2, which every such
 // processor has; elsewhere a word at a time, with the same result.
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -31,8 +32,17 @@ namespace digit_runs {
 // Powers of ten that a double holds exactly, for whole numbers of at most 15 digits.
 inline constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-inline constexpr std::uint64_t kPowers[] = {1,      10,      100,      1000,     10000,
-                                            100000, 1000000, 10000000, 100000000};
+// 10^0 to 10^15: sixteen, so that a count of places from a line of another shape (as n & 15) is
+// looked up within the table too.
+inline constexpr std::array<std::uint64_t, 16> kPowers = [] {
+  std::array<std::uint64_t, 16> powers{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
 inline constexpr double kSigns[] = {1.0, -1.0};
 
 // The word of the n digits (0 to 8) at p, as the values 0 to 9 in its top n bytes, the first
@@ -104,7 +114,8 @@ struct GatheredWords {
 
 inline GatheredWords GatherWords(const NumberParts& n) {
   using digit_runs::TopDigits;
-  return {TopDigits(n.whole, n.wholeDigits), TopDigits(n.fraction, n.places), n.places, n.negative};
+  return {TopDigits(n.whole, n.wholeDigits), TopDigits(n.fraction, n.places), n.places & 15,
+          n.negative};
 }
 
 // The four numbers so, as PartsValue gives them.
