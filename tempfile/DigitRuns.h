@@ -90,16 +90,6 @@ inline std::uint64_t RunValue(const char* p, unsigned n) {
   return CombineDigits(digit_runs::TopDigits(p, n));
 }
 
-// The number as TextToFloat reads it, a word at a time: m / 10^places, the one correctly rounded
-// division of the whole number m of the digits (exact in a double) by an exact power of ten, and
-// negated by a product with -1.
-inline double PartsValue(const NumberParts& n) {
-  using namespace digit_runs;
-  const std::uint64_t m =
-      RunValue(n.whole, n.wholeDigits) * kPowers[n.places] + RunValue(n.fraction, n.places);
-  return static_cast<double>(m) / kTens[n.places] * kSigns[n.negative ? 1 : 0];
-}
-
 // One number's digits read from its text, to be combined with those of three others: read as
 // soon as the number's parts are known, so that nothing of its place in the text is kept (the
 // four numbers' places would not all stay in registers). Counts beyond the range of NumberParts,
@@ -118,14 +108,23 @@ inline GatheredWords GatherWords(const NumberParts& n) {
           n.negative};
 }
 
-// The four numbers so, as PartsValue gives them.
-inline void FourValuesByWords(const GatheredWords (&numbers)[4], double* v) {
+// The number as TextToFloat reads it, from its digits so: m / 10^places, the one correctly
+// rounded division of the whole number m of the digits (exact in a double) by an exact power of
+// ten, and negated by a product with -1.
+inline double WordsValue(const GatheredWords& n) {
   using namespace digit_runs;
-  for (int k = 0; k < 4; ++k) {
-    const GatheredWords& n = numbers[k];
-    const std::uint64_t m = CombineDigits(n.whole) * kPowers[n.places] + CombineDigits(n.fraction);
-    v[k] = static_cast<double>(m) / kTens[n.places] * kSigns[n.negative ? 1 : 0];
-  }
+  const std::uint64_t m = CombineDigits(n.whole) * kPowers[n.places] + CombineDigits(n.fraction);
+  return static_cast<double>(m) / kTens[n.places] * kSigns[n.negative ? 1 : 0];
+}
+
+// The same from the number's text, a word at a time.
+inline double PartsValue(const NumberParts& n) {
+  return WordsValue(GatherWords(n));
+}
+
+// The four numbers so.
+inline void FourValuesByWords(const GatheredWords (&numbers)[4], double* v) {
+  for (int k = 0; k < 4; ++k) v[k] = WordsValue(numbers[k]);
 }
 
 inline void FourValuesByWords(const NumberParts (&parts)[4], double (&v)[4]) {
