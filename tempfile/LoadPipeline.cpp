@@ -7,6 +7,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -285,15 +286,27 @@ class Pipeline {
   };
 
   Pipeline(PieceSource& source, unsigned workers) : source_(source), slots_(LoadSlots(workers)) {
+    const unsigned cores = workers > 0 ? platform::UsableCores() : 1;
     // Whether the process may run all the threads of the load at once.
-    const bool ownProcessors = workers > 0 && platform::UsableCores() >= ThreadsOfLoad(workers);
+    const bool ownProcessors = workers > 0 && cores >= ThreadsOfLoad(workers);
+    // Whether the caller and the workers take up every processor the process may use: each then
+    // keeps to one of its own, the caller to the first.
+    const bool pin = workers > 0 && cores == workers + 1;
     spin_ = SpinFor(workers, ownProcessors);
     try {
       threads_.reserve(workers);
-      for (unsigned k = 0; k < workers; ++k) threads_.emplace_back([this] { Work(); });
+      for (unsigned k = 0; k < workers; ++k) {
+        threads_.emplace_back([this, pin, k] {
+          const std::optional<platform::ProcessorPin> own =
+              pin ? std::optional<platform::ProcessorPin>(std::in_place, k + 1) : std::nullopt;
+          Work();
+        });
+      }
     } catch (const std::exception&) {
       // Fewer threads than asked for (none at worst): the caller prepares what they leave.
     }
+    // Once they started: a thread starts with the processors of the one that starts it.
+    if (pin) callerPin_.emplace(0);
     // The caller's way of waiting goes by the workers that did start.
     prepareAhead_ = threads_.size() < kWorkersAhead;
     callerSpin_ = SpinFor(threads_.size(), ownProcessors);
@@ -425,6 +438,11 @@ class Pipeline {
   }
 
   PieceSource& source_;
+  // The caller kept on the first processor for the load, where the caller and the workers take up
+  // every processor that the process may use: left to itself, the scheduler at times puts two of
+  // them on one processor while another stands idle, and a second processor then gains a
+  // fraction of what it can.
+  std::optional<platform::ProcessorPin> callerPin_;
   std::vector<Slot> slots_;
   std::chrono::microseconds spin_{0};        // how long a waiting worker spins before it sleeps
   bool prepareAhead_ = true;                 // the caller prepares pieces ahead while it waits

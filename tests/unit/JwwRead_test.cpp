@@ -16,6 +16,7 @@
 #include "TJGdata/JwwGaibu.h"
 #include "common/MyFunc.h"
 #include "fuzz/FuzzSupport.h"
+#include "platform/Cores.h"
 #include "platform/TextFile.h"
 #include "tempfile/LineForms.h"
 #include "tempfile/LineTokenizer.h"
@@ -936,7 +937,8 @@ TEST(JwwReadFile, SampleModelInPiecesOnWorkers) {
 
 TEST(JwwReadFile, LargeFileReadsAlikeOnWorkers) {
   // The sample lines over and over, with every line end, to a dozen pieces: OpenTempFile
-  // prepares them on worker threads wherever the machine has more than one core.
+  // prepares them on worker threads wherever the machine has more than one core (and the suite
+  // runs it once more on two processors).
   const std::string sample = DataBytes("model.txt");
   const std::string ends[] = {"\r\n", "\n", "\r"};
   std::string bytes;
@@ -954,8 +956,11 @@ TEST(JwwReadFile, LargeFileReadsAlikeOnWorkers) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
   }
+  const unsigned cores = platform::UsableCores();
   TJGdata loaded;
   EXPECT_TRUE(loaded.OpenTempFile(path.u16string()));
+  // Where the load kept its threads to a processor each, the calling thread has its own back.
+  EXPECT_EQ(platform::UsableCores(), cores);
   std::error_code ignored;
   std::filesystem::remove(path, ignored);
   TJGdata alone;
