@@ -103,10 +103,13 @@ tsan_stage() {
     cmake --build --preset ci-tsan -j"$jobs"; then
     TSAN_OPTIONS=halt_on_error=1 build-ci-tsan/tests/unit/JwwGaibu_test \
       --gtest_filter='JwwReadFile.*:PlainLines.*:PageWarmer.*:Handoff.*' --gtest_brief=1 --gtest_output="xml:$out/read.xml" || rc=1
+    # A large load on two processors, where the calling thread and its worker keep to one each.
+    TSAN_OPTIONS=halt_on_error=1 taskset -c 0,1 build-ci-tsan/tests/unit/JwwGaibu_test \
+      --gtest_filter='JwwReadFile.LargeFileReadsAlikeOnWorkers' --gtest_brief=1 --gtest_output="xml:$out/read2.xml" || rc=1
     TSAN_OPTIONS=halt_on_error=1 build-ci-tsan/tests/unit/platform_test --gtest_brief=1 \
-      --gtest_filter='TextPieces.*:FilePieces.*:ReadOpenFile.*:FileSystemTest.ReadFileBytes*' \
+      --gtest_filter='TextPieces.*:FilePieces.*:ReadOpenFile.*:FileSystemTest.ReadFileBytes*:ProcessorPin.*' \
       --gtest_output="xml:$out/platform.xml" || rc=1
-    counts=$(gtest_counts "$out/read.xml" "$out/platform.xml")
+    counts=$(gtest_counts "$out/read.xml" "$out/read2.xml" "$out/platform.xml")
     read -r p f s <<<"$counts"
     # The load fuzzer's seeds, replayed once: one check.
     if TSAN_OPTIONS=halt_on_error=1 build-ci-tsan/fuzz/fuzz_load -runs=0 fuzz/corpus/tempfile \
