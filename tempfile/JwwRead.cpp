@@ -294,7 +294,7 @@ bool detail::Internals::LoadPieces(TJGdata& d, detail::PieceSource& source, unsi
         continue;
       }
       const int n = line.count;
-      if (piece.byWorker && t->inScratch == 0) ahead.Reading(t->start);
+      if (piece.byWorker && !t->InScratch()) ahead.Reading(t->start);
       const detail::LineForm& form = detail::kLineForms[line.form];
       // The line's tokens stay places in the piece: a form resolves those it looks at, and takes
       // the string built for the token it keeps.

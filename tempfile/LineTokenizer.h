@@ -71,10 +71,20 @@ inline constexpr int kNumbersAhead = 17;
 
 // Where one token of a line prepared ahead lies: in the text of its piece, or in the piece's
 // buffer of the tokens that are no contiguous part of their line.
+// Its length and where it lies are one word (the length in the low 31 bits, the top bit set for
+// a token in the buffer), written at once.
 struct TokenPlace {
+  static constexpr std::uint32_t kInScratch = std::uint32_t{1} << 31;
+
+  constexpr TokenPlace() = default;
+  constexpr TokenPlace(std::uint32_t at, std::uint32_t length, std::uint32_t inScratch)
+      : start(at), lengthAndBuffer((length & ~kInScratch) | (inScratch != 0 ? kInScratch : 0)) {}
+
+  constexpr std::uint32_t Length() const { return lengthAndBuffer & ~kInScratch; }
+  constexpr bool InScratch() const { return (lengthAndBuffer & kInScratch) != 0; }
+
   std::uint32_t start = 0;
-  std::uint32_t length : 31 = 0;
-  std::uint32_t inScratch : 1 = 0;
+  std::uint32_t lengthAndBuffer = 0;
 };
 
 // The tokens of one line as the reader takes them in: their views, or the places of a line
@@ -103,7 +113,7 @@ struct LineTokens {
     if (k < 0 || k >= count) return std::u16string_view();
     if (tokens != nullptr) return tokens[k];
     const TokenPlace place = places[k];
-    return std::u16string_view((place.inScratch != 0 ? scratch : text) + place.start, place.length);
+    return std::u16string_view((place.InScratch() ? scratch : text) + place.start, place.Length());
   }
   // Token k as a string of its own, for a record to keep: the one built ahead, moved out (so
   // asked for once), or else a copy of the token.

@@ -80,35 +80,38 @@ void PrepareTokens(std::u16string_view line, PreparedPiece& out, LineTokenizer& 
   if (const int kept = KeptToken(*form); kept >= 0 && out.byWorker) {
     out.strings.emplace_back(tokenizer.Token(kept));
   }
+  // The places of the line's tokens. A view into the
+  // line lies within the text (the offset of its first byte from the text's is at most the
+  // text's bytes); any other, an empty token's included, into the tokenizer's buffer.
   const std::size_t firstToken = out.tokens.size();
+  const std::u16string_view* const views = tokenizer.Tokens();
+  const auto textAt = reinterpret_cast<std::uintptr_t>(begin);
+  const auto textBytes = reinterpret_cast<std::uintptr_t>(end) - textAt;
   for (int k = 0; k < n; ++k) {
-    const std::u16string_view t = tokenizer.Token(k);
-    PreparedPiece::Token& entry = out.tokens.emplace_back();
-    entry.length = static_cast<std::uint32_t>(t.size());
-    // A view into the line lies within the text; any other into the tokenizer's buffer.
-    const bool inLine = std::less_equal<>()(begin, t.data()) && std::less_equal<>()(t.data(), end);
-    if (inLine) {
-      entry.start = static_cast<std::uint32_t>(t.data() - begin);
+    const std::u16string_view t = views[k];
+    const auto length = static_cast<std::uint32_t>(t.size());
+    const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(t.data()) - textAt;
+    if (offset <= textBytes) {
+      out.tokens.emplace_back(static_cast<std::uint32_t>(offset / sizeof(char16_t)), length, 0);
     } else {
-      entry.start = static_cast<std::uint32_t>(out.scratch.size());
-      entry.inScratch = 1;
+      out.tokens.emplace_back(static_cast<std::uint32_t>(out.scratch.size()), length, 1);
       out.scratch.append(t);
     }
   }
   // Only the numbers that the form's handler reads: a keyword, a text or a whole number is never
-  // read as one.
+  // read as one. A token of the line's own (in the text, where the line is) stands at the same
+  // place in its bytes.
   const TokenRange ahead = form->Ahead(n);
+  const auto lineStart = static_cast<std::size_t>(line.data() - begin);
+  const PreparedPiece::Token* const places = out.tokens.data() + firstToken;
   for (int k = ahead.first; k < ahead.end; ++k) {
-    const std::u16string_view t = tokenizer.Token(k);
+    const PreparedPiece::Token place = places[k];
     double number = 0;
-    bool read = false;
-    if (bytes != nullptr && out.tokens[firstToken + static_cast<std::size_t>(k)].inScratch == 0) {
-      // A token of the line's own (in the text, where the line is) stands at the same place in
-      // its bytes.
-      const auto at = static_cast<std::size_t>(t.data() - line.data());
-      read = at + kShortNumberWindow <= readable && ReadShortNumber(bytes + at, t.size(), number);
+    if (bytes == nullptr || place.InScratch() ||
+        place.start - lineStart + kShortNumberWindow > readable ||
+        !ReadShortNumber(bytes + (place.start - lineStart), place.Length(), number)) {
+      number = MyFunc::TextToFloat(views[k]);
     }
-    if (!read) number = MyFunc::TextToFloat(t);
     out.numbers.push_back(number);
   }
 }
