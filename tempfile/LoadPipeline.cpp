@@ -18,6 +18,10 @@
 #include "tempfile/LineTokenizer.h"
 #include "tempfile/PlainNumbers.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace JwwGaibu::detail {
 
 namespace {
@@ -31,7 +35,7 @@ constexpr std::size_t kHeldBytes = 2 * (kMaxLoadWorkers + 2) * kPieceBytes;
 
 // Counts lines more plain four-number lines in out's lines: more lines of the run of plain lines
 // that they end with, and new runs after it as needed.
-void CountPlainLines(PreparedPiece& out, std::size_t lines) {
+void CountPlainLinesInRuns(PreparedPiece& out, std::size_t lines) {
   while (lines > 0) {
     if (out.lines.empty() || out.lines.back().kind != PreparedPiece::Kind::Four ||
         out.lines.back().count == PreparedPiece::kMaxRun) {
@@ -43,6 +47,17 @@ void CountPlainLines(PreparedPiece& out, std::size_t lines) {
     run.count = static_cast<std::uint16_t>(run.count + added);
     lines -= added;
   }
+}
+
+// The same, the common case first: most runs follow a line of another kind, and all but very few
+// are shorter than the longest, so they make one new run.
+inline void CountPlainLines(PreparedPiece& out, std::size_t lines) {
+  if ((out.lines.empty() || out.lines.back().kind != PreparedPiece::Kind::Four) &&
+      lines <= PreparedPiece::kMaxRun) {
+    out.lines.push_back({PreparedPiece::Kind::Four, 0, static_cast<std::uint16_t>(lines)});
+    return;
+  }
+  CountPlainLinesInRuns(out, lines);
 }
 
 // The place after the end of line at end in bytes (a CR, an LF, a CR LF, or the end of bytes).
@@ -138,7 +153,23 @@ void PrepareAsciiLine(std::string_view rest, std::size_t length, PreparedPiece& 
   const std::size_t from = out.text.size();
   out.text.resize(from + length);  // within the room reserved for the piece: never moves
   char16_t* const units = out.text.data() + from;
-  for (std::size_t i = 0; i < length; ++i) units[i] = static_cast<char16_t>(rest[i]);
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, each interleaved with zeros; a line whose length is no multiple of
+  // sixteen has its last sixteen widened once more, over those before.
+  if (length >= 16) {
+    const auto widen16 = [&](std::size_t at) {
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rest.data() + at));
+      const __m128i zero = _mm_setzero_si128();
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(units + at), _mm_unpacklo_epi8(b, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(units + at + 8), _mm_unpackhi_epi8(b, zero));
+    };
+    for (; i + 16 <= length; i += 16) widen16(i);
+    if (i < length) widen16(length - 16);
+    i = length;
+  }
+#endif
+  for (; i < length; ++i) units[i] = static_cast<char16_t>(rest[i]);
   PrepareTokens(std::u16string_view(units, length), out, tokenizer, rest.data(), rest.size());
 }
 
