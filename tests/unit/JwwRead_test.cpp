@@ -1031,6 +1031,35 @@ std::string EncodedWithoutLastEnd(const std::vector<std::u16string>& lines,
   return bytes.substr(0, bytes.size() - 2);
 }
 
+TEST(JwwReadFile, AsciiKeywordLinesOfEveryLengthReadAsLineByLine) {
+  // A keyword line of ASCII bytes is widened from them, sixteen at a time with an overlapping
+  // last sixteen: texts, block names and arcs of every length from a few units to beyond the
+  // tokenizer's window of 64, each between plain lines, read as each line read in turn.
+  std::string bytes;
+  for (std::size_t length = 0; length <= 80; ++length) {
+    const std::string run(length, static_cast<char>('a' + length % 26));
+    bytes += "ch 1 2 3 4 \"" + run + "\r\n";
+    bytes += "0 0 10 10\r\n";
+    bytes += "BL 5 6 " + run + "x\r\n";
+    bytes +=
+        "ci 1.5 -2 " + std::to_string(length) + ".25 0 " + run.substr(0, length % 9) + " 360 1 0\n";
+    bytes += "pt 1 " + std::string(length % 17, ' ') + std::to_string(length) + "\n";
+  }
+  TJGdata alone;
+  Access::LoadLineByLine(alone, bytes);
+  ASSERT_EQ(alone.EntTextN, 81);
+  EXPECT_EQ(alone.EntText[80].st, std::u16string(80, u'c'));
+  for (const std::size_t pieceBytes : {std::size_t{97}, std::size_t{4096}}) {
+    for (const unsigned workers : {0u, 1u}) {
+      SCOPED_TRACE(testing::Message()
+                   << "pieces of " << pieceBytes << ", " << workers << " workers");
+      TJGdata g;
+      Access::LoadBytes(g, bytes, pieceBytes, workers);
+      EXPECT_TRUE(fuzz_support::SameModel(g, alone));
+    }
+  }
+}
+
 TEST(JwwReadFile, TextsAndBlockNamesBuiltAheadReachTheirOwnRecords) {
   // The texts and block names that the preparation builds are moved into the records in their
   // order, whichever thread prepared their piece and wherever the pieces are cut (pieces of one
