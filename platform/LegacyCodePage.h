@@ -4,6 +4,8 @@
 // The legacy (ANSI) code page of files without a byte-order mark: the system's ANSI code page on
 // Windows, code page 932 elsewhere. Internal to platform/; TextFile is its only user.
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -25,6 +27,9 @@ class LegacyConverters {
   void* encoder_ = nullptr;
   bool hasDecoder_ = false;  // taken (and to be given back)
   bool hasEncoder_ = false;
+  // Where the system's decoder is a call of some cost for each run: the characters that it
+  // decoded, each on its own, kept for the runs after (made at the first run).
+  std::unique_ptr<std::uint32_t[]> decoded_;
 };
 
 // Appends the decoding of bytes to out; undecodable bytes become U+FFFD.

@@ -1,6 +1,7 @@
 #include <atomic>
 #include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <iterator>
 #include <mutex>
 #include <new>
@@ -126,7 +127,87 @@ class Converter {
 // The pool's converters are handed over as iconv_t, the system's pointer type.
 static_assert(std::is_same_v<iconv_t, void*>);
 
+namespace {
+
+// The characters decoded, kept for a text's runs: a slot for each of kDecodedSlots, chosen by the
+// character's bytes, holds those bytes (one, or a lead byte and the next as lead * 256 + next) in
+// its high half and the code unit in its low half; 0 while empty (no run holds a NUL). A text's
+// Japanese runs are short (a word or two between ASCII), and an iconv call costs some hundreds of
+// instructions whatever its length, while a text uses few distinct characters: each is decoded by
+// iconv once, on its own, and then looked up.
+constexpr std::size_t kDecodedSlots = 1024;
+
+// A lead byte of a double-byte character of code page 932.
+constexpr bool IsLeadByte(unsigned char b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+std::size_t SlotOf(std::uint32_t key) {
+  return static_cast<std::uint32_t>(key * 2654435761u) >> (32 - std::countr_zero(kDecodedSlots));
+}
+
+// The code unit of the character of the bytes at p (one, or two from a lead byte), decoded by conv
+// on its own the first time: false when iconv does not decode those bytes alone to one character
+// of the Basic Multilingual Plane (a byte that code page 932 does not hold, a lead byte without a
+// valid second one), or when they are another segmentation than the lead bytes tell.
+bool DecodedCharacter(std::uint32_t* slots, iconv_t conv, const char* p, std::size_t length,
+                      std::uint32_t key, char16_t& unit) {
+  std::uint32_t& slot = slots[SlotOf(key)];
+  if ((slot >> 16) == key) {
+    unit = static_cast<char16_t>(slot & 0xFFFF);
+    return true;
+  }
+  char32_t wide[2];
+  char* in = const_cast<char*>(p);  // iconv does not write through its input
+  std::size_t inLeft = length;
+  char* o = reinterpret_cast<char*>(wide);
+  std::size_t outLeft = sizeof(wide);
+  const std::size_t r = iconv(conv, &in, &inLeft, &o, &outLeft);
+  if (r == static_cast<std::size_t>(-1)) {
+    iconv(conv, nullptr, nullptr, nullptr, nullptr);
+    return false;
+  }
+  if (inLeft != 0 || outLeft != sizeof(wide) - sizeof(wide[0]) || wide[0] >= 0x10000) return false;
+  unit = static_cast<char16_t>(wide[0]);
+  slot = key << 16 | unit;
+  return true;
+}
+
+// Appends the decoding of bytes to out character by character from slots, as iconv decodes the
+// whole run; false, with out as it was, when a character is not one that DecodedCharacter takes.
+bool AppendDecodedCharacters(std::uint32_t* slots, iconv_t conv, std::u16string& out,
+                             std::string_view bytes) {
+  const std::size_t from = out.size();
+  const char* const p = bytes.data();
+  const std::size_t n = bytes.size();
+  out.reserve(from + n);
+  for (std::size_t i = 0; i < n;) {
+    const auto b = static_cast<unsigned char>(p[i]);
+    const std::size_t length = IsLeadByte(b) ? 2 : 1;
+    char16_t unit = 0;
+    if (b == 0 || n - i < length) {
+      out.resize(from);
+      return false;
+    }
+    const std::uint32_t key =
+        length == 1 ? b : std::uint32_t{b} << 8 | static_cast<unsigned char>(p[i + 1]);
+    if (!DecodedCharacter(slots, conv, p + i, length, key, unit)) {
+      out.resize(from);
+      return false;
+    }
+    out.push_back(unit);
+    i += length;
+  }
+  return true;
+}
+
+}  // namespace
+
 struct LegacyConvertersAccess {
+  static std::uint32_t* Decoded(LegacyConverters& c) {
+    if (!c.decoded_) c.decoded_.reset(new std::uint32_t[kDecodedSlots]());
+    return c.decoded_.get();
+  }
   static Converter Decoder(LegacyConverters& c) {
     return Converter(Decoders(), c.decoder_, c.hasDecoder_);
   }
@@ -151,6 +232,10 @@ void AppendDecodedLegacy(LegacyConverters& converters, std::u16string& out,
       const auto u = static_cast<unsigned char>(b);
       out.push_back(u < 0x80 ? u : char16_t{0xFFFD});
     }
+    return;
+  }
+  if (AppendDecodedCharacters(LegacyConvertersAccess::Decoded(converters), conv.get(), out,
+                              bytes)) {
     return;
   }
   // One byte never gives more than one character, and code page 932 has none beyond the Basic

@@ -236,6 +236,60 @@ TEST(DecodeText, LegacyCodePage932) {
   EXPECT_EQ(DecodeText(bytes).text, text);
 }
 
+// The characters of a text's runs are decoded once each and then looked up: every single byte and
+// every lead byte with every second byte, each run on its own and then all of them again within
+// one text (looked up the second time), and runs of several characters, decode as each decoded
+// on its own the first time. Bytes that are no character, or a lead byte with a byte that ends no
+// character, keep the converter's answer (U+FFFD where it stops) wherever they stand.
+TEST(DecodeText, LegacyCharactersLookedUpAsFirstDecoded) {
+  if (!LegacyIs932()) GTEST_SKIP() << "the legacy code page is not 932";
+  std::vector<std::string> units;
+  for (int b = 0x80; b <= 0xFF; ++b) units.emplace_back(1, static_cast<char>(b));
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    for (int second = 0x01; second <= 0xFF; ++second) {
+      units.push_back({static_cast<char>(lead), static_cast<char>(second)});
+    }
+  }
+  std::vector<std::u16string> alone;
+  for (const std::string& u : units) alone.push_back(DecodeText(u).text);
+  // Each unit as a run of its own (two blanks end a run), twice over in one text.
+  std::string bytes;
+  std::u16string expected;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (std::size_t k = 0; k < units.size(); ++k) {
+      bytes += "x" + units[k] + "  ";
+      expected += u"x" + alone[k] + u"  ";
+    }
+  }
+  EXPECT_EQ(DecodeText(bytes).text, expected);
+  // Runs of the characters that decode to one unit each, with single blanks among them, and with
+  // a unit that does not after them.
+  std::string run;
+  std::u16string runText;
+  std::string bad;
+  std::u16string badText;
+  for (std::size_t k = 0; k < units.size(); ++k) {
+    if (alone[k].size() == 1 && alone[k][0] != 0xFFFD) {
+      run += units[k];
+      runText += alone[k];
+      if (k % 7 == 0) {
+        run += " ";
+        runText += u" ";
+      }
+    } else if (bad.empty() && units[k].size() == 2) {
+      bad = units[k];
+      badText = alone[k];
+    }
+  }
+  ASSERT_FALSE(bad.empty());
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    EXPECT_EQ(DecodeText(run + "\r\n" + run).text, runText + u"\r\n" + runText);
+    EXPECT_EQ(DecodeText(run + bad + run).text, runText + badText + runText);
+    EXPECT_EQ(DecodeText(run + "\x90").text, runText + u"\uFFFD");
+  }
+}
+
 // One decoder takes the parts of many pieces in turn, each decoded as DecodePiece decodes it on
 // its own: nothing of a part (a character cut at its end, a byte of no character, a NUL, the
 // scratch of its runs) reaches the next one.
