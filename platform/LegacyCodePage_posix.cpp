@@ -177,27 +177,33 @@ bool DecodedCharacter(std::uint32_t* slots, iconv_t conv, const char* p, std::si
 // whole run; false, with out as it was, when a character is not one that DecodedCharacter takes.
 bool AppendDecodedCharacters(std::uint32_t* slots, iconv_t conv, std::u16string& out,
                              std::string_view bytes) {
+  // The units go through a buffer of the stack, appended when it is full and at the end.
   const std::size_t from = out.size();
   const char* const p = bytes.data();
   const std::size_t n = bytes.size();
-  out.reserve(from + n);
+  char16_t units[64];
+  std::size_t m = 0;
   for (std::size_t i = 0; i < n;) {
     const auto b = static_cast<unsigned char>(p[i]);
     const std::size_t length = IsLeadByte(b) ? 2 : 1;
     char16_t unit = 0;
-    if (b == 0 || n - i < length) {
+    const bool decoded =
+        b != 0 && n - i >= length &&
+        DecodedCharacter(
+            slots, conv, p + i, length,
+            length == 1 ? b : std::uint32_t{b} << 8 | static_cast<unsigned char>(p[i + 1]), unit);
+    if (!decoded) {
       out.resize(from);
       return false;
     }
-    const std::uint32_t key =
-        length == 1 ? b : std::uint32_t{b} << 8 | static_cast<unsigned char>(p[i + 1]);
-    if (!DecodedCharacter(slots, conv, p + i, length, key, unit)) {
-      out.resize(from);
-      return false;
+    if (m == std::size(units)) {
+      out.append(units, m);
+      m = 0;
     }
-    out.push_back(unit);
+    units[m++] = unit;
     i += length;
   }
+  out.append(units, m);
   return true;
 }
 

@@ -57,13 +57,14 @@ bool DecodeUtf16(std::u16string& out, std::string_view bytes, bool bigEndian, bo
   return true;
 }
 
-// Decodes bytes of the legacy code page to the end of out, converters and run being the ones kept
-// for the text's runs of other than ASCII bytes and their scratch.
-void DecodeLegacy(detail::LegacyConverters& converters, std::u16string& run, std::u16string& out,
+// Decodes bytes of the legacy code page to the end of out, converters being the ones kept for the
+// text's runs of other than ASCII bytes.
+void DecodeLegacy(detail::LegacyConverters& converters, std::u16string& out,
                   std::string_view bytes) {
   // ASCII is widened through a small buffer appended in pieces, so that the output is written
-  // once (no zero-filling of a sized string first); the converter's runs go through the reused
-  // scratch text. No legacy code page gives more than one code unit per byte.
+  // once (no zero-filling of a sized string first); the converter's runs are appended to out
+  // straight, within the room reserved here. No legacy code page gives more than one code unit
+  // per byte.
   constexpr std::size_t kChunk = 4096;
   char16_t chunk[kChunk];
   std::size_t used = 0;
@@ -94,9 +95,7 @@ void DecodeLegacy(detail::LegacyConverters& converters, std::u16string& run, std
     }
     out.append(chunk, used);
     used = 0;
-    run.clear();
-    detail::AppendDecodedLegacy(converters, run, bytes.substr(i, end - i));
-    out += run;
+    detail::AppendDecodedLegacy(converters, out, bytes.substr(i, end - i));
     i = end;
   }
   out.append(chunk, used);
@@ -104,8 +103,7 @@ void DecodeLegacy(detail::LegacyConverters& converters, std::u16string& run, std
 
 void DecodeLegacy(std::u16string& out, std::string_view bytes) {
   detail::LegacyConverters converters;
-  std::u16string run;
-  DecodeLegacy(converters, run, out, bytes);
+  DecodeLegacy(converters, out, bytes);
 }
 
 void EncodeLegacy(std::string& out, std::u16string_view text) {
@@ -284,7 +282,7 @@ bool PieceDecoder::Decode(std::u16string& out, std::string_view piece) {
     detail::AppendUtf8Decoded(out, text);
   } else {
     if (!converters_) converters_ = std::make_unique<detail::LegacyConverters>();
-    DecodeLegacy(*converters_, run_, out, text);
+    DecodeLegacy(*converters_, out, text);
   }
   return text.size() == piece.size();
 }

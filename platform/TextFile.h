@@ -144,7 +144,6 @@ class PieceDecoder {
  private:
   TextEncoding encoding_;
   std::unique_ptr<detail::LegacyConverters> converters_;  // had at the first legacy decoding
-  std::u16string run_;  // the converter's output of one run, appended from here
 };
 
 // A file's bytes read a piece at a time, in order: the same pieces as TextPieces cuts from the

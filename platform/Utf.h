@@ -11,6 +11,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform::detail {
 
 inline bool IsHighSurrogate(char16_t c) {
@@ -44,10 +48,21 @@ inline std::size_t AsciiPrefixLength(const char16_t* p, std::size_t n) {
   return i;
 }
 
-// Widens the leading bytes of p[0..n) below 0x80 to out (room for n units) in one pass, eight
-// bytes at a time; returns how many there were.
+// Widens the leading bytes of p[0..n) below 0x80 to out (room for n units) in one pass, sixteen
+// or eight bytes at a time; returns how many there were.
 inline std::size_t WidenAsciiPrefix(const char* p, std::size_t n, char16_t* out) {
   std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time where the processor has the instructions: each interleaved with
+  // zeros.
+  for (; n - i >= 16; i += 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if (_mm_movemask_epi8(b) != 0) break;
+    const __m128i zero = _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(b, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(b, zero));
+  }
+#endif
   for (; n - i >= 8; i += 8) {
     std::uint64_t word;
     std::memcpy(&word, p + i, 8);
