@@ -50,9 +50,9 @@ void CountPlainLinesInRuns(PreparedPiece& out, std::size_t lines) {
 }
 
 // The same, the common case first: most runs follow a line of another kind, and all but very few
-// are shorter than the longest, so they make one new run.
+// are shorter than the longest, so they make one new run. No lines make none.
 inline void CountPlainLines(PreparedPiece& out, std::size_t lines) {
-  if ((out.lines.empty() || out.lines.back().kind != PreparedPiece::Kind::Four) &&
+  if ((out.lines.empty() || out.lines.back().kind != PreparedPiece::Kind::Four) && lines > 0 &&
       lines <= PreparedPiece::kMaxRun) {
     out.lines.push_back({PreparedPiece::Kind::Four, 0, static_cast<std::uint16_t>(lines)});
     return;
@@ -95,9 +95,9 @@ void PrepareTokens(std::u16string_view line, PreparedPiece& out, LineTokenizer& 
   if (const int kept = KeptToken(*form); kept >= 0 && out.byWorker) {
     out.strings.emplace_back(tokenizer.Token(kept));
   }
-  // The places of the line's tokens. A view into the
-  // line lies within the text (the offset of its first byte from the text's is at most the
-  // text's bytes); any other, an empty token's included, into the tokenizer's buffer.
+  // The places of the line's tokens. A view into the line lies within the text (the offset of its
+  // first byte from the text's is at most the text's bytes); any other, an empty token's
+  // included, into the tokenizer's buffer.
   const std::size_t firstToken = out.tokens.size();
   const std::u16string_view* const views = tokenizer.Tokens();
   const auto textAt = reinterpret_cast<std::uintptr_t>(begin);
