@@ -2,14 +2,19 @@
 // given several programs, runs them in turn (A B C A B C ...), so that a drift of the machine's
 // speed falls on all of them alike.
 //
-//   proc_timer [--warmup N] [--runs N] [--spin MS] [--restore SRC DST] -- PROGRAM [ARGS...]
-//              [--vs PROGRAM [ARGS...]]...
+//   proc_timer [--warmup N] [--runs N] [--spin MS] [--warm-memory MIB] [--restore SRC DST]
+//              -- PROGRAM [ARGS...] [--vs PROGRAM [ARGS...]]...
 //
 // Each run is one posix_spawn and wait4 of PROGRAM, timed with the monotonic clock; its standard
 // output goes to /dev/null. --spin keeps every processor that proc_timer may use busy for MS
 // milliseconds before each run, outside the timing: a processor that has been idle runs slowly
 // for its first tenths of a second on some machines (virtual ones above all), and a short program
 // would otherwise be timed at a speed that depends on how long the processor rested before it.
+// --warm-memory writes MIB mebibytes of fresh memory in large pages and gives them back right
+// before each run, outside the timing: a virtual machine that hands the memory freed for some
+// seconds back to its host (free page reporting) makes the first write to each 4 KiB of such
+// memory a fault of the host's, and a program's large pages taken from it cost it several times
+// their time; memory just given back is taken again without that, as on a machine that keeps it.
 // --restore copies SRC over DST before every run, outside the timing (the tool replaces its input
 // file, so each run must find the host's file again). Prints one line for each program, in the
 // order given,
@@ -20,6 +25,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +38,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,8 +49,8 @@ namespace {
 
 int Usage() {
   std::fputs(
-      "usage: proc_timer [--warmup N] [--runs N] [--spin MS] [--restore SRC DST] -- PROGRAM\n"
-      "                  [ARGS...] [--vs PROGRAM [ARGS...]]...\n",
+      "usage: proc_timer [--warmup N] [--runs N] [--spin MS] [--warm-memory MIB]\n"
+      "                  [--restore SRC DST] -- PROGRAM [ARGS...] [--vs PROGRAM [ARGS...]]...\n",
       stderr);
   return 2;
 }
@@ -95,12 +102,38 @@ void Spin(int ms) {
   for (std::thread& t : threads) t.join();
 }
 
+// Writes mib mebibytes of fresh anonymous memory, asked to be backed by large pages, a byte in
+// every 4 KiB page, in a child process of its own, and waits for it: the memory is given back at
+// its end. Not in this process, whose peak resident memory a child spawned from it would report
+// as its own.
+void WarmMemory(int mib) {
+  if (mib <= 0) return;
+  const pid_t pid = fork();
+  if (pid < 0) return;
+  if (pid == 0) {
+    constexpr std::size_t kLarge = std::size_t{2} << 20;
+    const std::size_t bytes = static_cast<std::size_t>(mib) << 20;
+    void* const map =
+        mmap(nullptr, bytes + kLarge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) _exit(1);
+    const auto at = (reinterpret_cast<std::uintptr_t>(map) + kLarge - 1) & ~(kLarge - 1);
+    auto* const data = reinterpret_cast<volatile char*>(at);
+    madvise(reinterpret_cast<void*>(at), bytes, MADV_HUGEPAGE);  // only a hint
+    for (std::size_t k = 0; k < bytes; k += 4096) data[k] = 1;
+    _exit(0);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int warmup = 3;
   int runs = 10;
   int spinMs = 0;
+  int warmMib = 0;
   std::string restoreFrom;
   std::string restoreTo;
   int i = 1;
@@ -116,6 +149,8 @@ int main(int argc, char** argv) {
       runs = std::atoi(argv[++i]);
     } else if (a == "--spin" && i + 1 < argc) {
       spinMs = std::atoi(argv[++i]);
+    } else if (a == "--warm-memory" && i + 1 < argc) {
+      warmMib = std::atoi(argv[++i]);
     } else if (a == "--restore" && i + 2 < argc) {
       restoreFrom = argv[++i];
       restoreTo = argv[++i];
@@ -156,6 +191,7 @@ int main(int argc, char** argv) {
         }
       }
       Spin(spinMs);
+      WarmMemory(warmMib);
       const RunResult r = RunOnce(programs[p], actions);
       if (!r.ok) {
         std::fprintf(stderr, "proc_timer: %s failed\n", programs[p][0]);

@@ -119,8 +119,11 @@ proc() { "$bin/proc_timer" "$@"; }
 # of a second or so at about half its speed, which would time the program and its baseline at
 # speeds that depend on the pause before each (bench/README.md). The rows pinned to processors
 # run the timer itself under taskset (pin), so that it keeps those busy.
+# They also write and give back 256 MiB of fresh memory in large pages right before each run: this
+# machine hands memory that has been free for two seconds back to its host, and a program's large
+# pages taken from such memory cost the host's faults for every 4 KiB of them (bench/README.md).
 pin=()
-spun() { "${pin[@]}" "$bin/proc_timer" --spin "$spin" "$@"; }
+spun() { "${pin[@]}" "$bin/proc_timer" --spin "$spin" --warm-memory 256 "$@"; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 echo "== Whole processes: the load and the round trip against iconv, on all, two and one processors"
