@@ -7,6 +7,7 @@
 // processor has; elsewhere a word at a time, with the same result.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -64,10 +65,14 @@ inline constexpr std::uint64_t kToTop[16] = {0,
 // The divisors of a number of 0 to 15 places, and of a negative one: m / -10^places is exactly
 // the negated quotient m / 10^places (the rounding to nearest is the same on both sides of zero),
 // so the sign costs no operation of its own.
-inline constexpr double kDivisors[2][16] = {
-    {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15},
-    {-1e0, -1e1, -1e2, -1e3, -1e4, -1e5, -1e6, -1e7, -1e8, -1e9, -1e10, -1e11, -1e12, -1e13, -1e14,
-     -1e15}};
+inline constexpr std::array<std::array<double, 16>, 2> kDivisors = [] {
+  std::array<std::array<double, 16>, 2> divisors{};
+  for (std::size_t k = 0; k < 16; ++k) {
+    divisors[0][k] = kTens[k];
+    divisors[1][k] = -kTens[k];
+  }
+  return divisors;
+}();
 
 inline std::uint64_t TopDigits(const char* p, unsigned n) {
   std::uint64_t d;

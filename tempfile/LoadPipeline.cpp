@@ -13,14 +13,11 @@
 
 #include "common/MyFunc.h"
 #include "platform/Cores.h"
+#include "platform/Utf.h"
 #include "tempfile/Handoff.h"
 #include "tempfile/LineForms.h"
 #include "tempfile/LineTokenizer.h"
 #include "tempfile/PlainNumbers.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace JwwGaibu::detail {
 
@@ -153,23 +150,11 @@ void PrepareAsciiLine(std::string_view rest, std::size_t length, PreparedPiece& 
   const std::size_t from = out.text.size();
   out.text.resize(from + length);  // within the room reserved for the piece: never moves
   char16_t* const units = out.text.data() + from;
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  // Sixteen bytes at a time, each interleaved with zeros; a line whose length is no multiple of
-  // sixteen has its last sixteen widened once more, over those before.
-  if (length >= 16) {
-    const auto widen16 = [&](std::size_t at) {
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rest.data() + at));
-      const __m128i zero = _mm_setzero_si128();
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(units + at), _mm_unpacklo_epi8(b, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(units + at + 8), _mm_unpackhi_epi8(b, zero));
-    };
-    for (; i + 16 <= length; i += 16) widen16(i);
-    if (i < length) widen16(length - 16);
-    i = length;
+  // The bytes are all ASCII: the widening of an ASCII prefix takes them all.
+  for (std::size_t i = platform::detail::WidenAsciiPrefix(rest.data(), length, units); i < length;
+       ++i) {
+    units[i] = static_cast<char16_t>(rest[i]);
   }
-#endif
-  for (; i < length; ++i) units[i] = static_cast<char16_t>(rest[i]);
   PrepareTokens(std::u16string_view(units, length), out, tokenizer, rest.data(), rest.size());
 }
 

@@ -130,8 +130,8 @@ class FileTextPieces final : public PieceSource {
 // may use, each keeps to one of its own meanwhile (platform::ProcessorPin). Ends after the piece
 // in which the text ends. Should memory run out for a piece, or no thread start, the calling
 // thread carries on alone as far as it can: a piece that it cannot prepare either ends the lines
-// there. False when the source failed (a read of the file failed):
-// the pieces before were taken, no more. An exception from take stops the workers and passes on.
+// there. False when the source failed (a read of the file failed): the pieces before were taken,
+// no more. An exception from take stops the workers and passes on.
 bool LoadPieces(PieceSource& source, unsigned workers,
                 const std::function<void(PreparedPiece&, std::size_t, std::size_t)>& take);
 

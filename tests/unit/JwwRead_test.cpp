@@ -1032,8 +1032,8 @@ std::string EncodedWithoutLastEnd(const std::vector<std::u16string>& lines,
 }
 
 TEST(JwwReadFile, AsciiKeywordLinesOfEveryLengthReadAsLineByLine) {
-  // A keyword line of ASCII bytes is widened from them, sixteen at a time with an overlapping
-  // last sixteen: texts, block names and arcs of every length from a few units to beyond the
+  // A keyword line of ASCII bytes is widened from them, sixteen and eight at a time and then one
+  // by one: texts, block names and arcs of every length from a few units to beyond the
   // tokenizer's window of 64, each between plain lines, read as each line read in turn.
   std::string bytes;
   for (std::size_t length = 0; length <= 80; ++length) {
